@@ -1,0 +1,212 @@
+#include "Basic/LevelManage.h"
+
+#include "Basic/EncryptKeys.h"
+#include "Basic/NKTFormat.h"
+#include "Basic/RecordCut.h"
+#include "Basic/ScriptErrors.h"
+#include "Basic/XMemFile.h"
+#include "Basic/tool.h"
+
+#include <cstring>
+
+LevelManage::LevelManage()
+    : groups_(10), managerSeed_(keys::kManagerPair.seed), managerKey_(keys::kManagerPair.key) {}
+
+LevelManage::~LevelManage() = default;
+
+int LevelManage::insert(const std::string& name, Levels* record) {
+    if (record == nullptr || groups_.count(name) != 0) {
+        return 0;
+    }
+    groups_.emplace(name, std::unique_ptr<Levels>(record));
+    return 1;
+}
+
+bool LevelManage::insertCopy(const std::string& name, Levels* source) {
+    if (source == nullptr || groups_.count(name) != 0) {
+        return false;
+    }
+    auto copy = std::make_unique<Levels>();
+    copy->setObfuscate(obfuscate_ != 0);
+    if (!source->copy_Level(copy.get())) {
+        return false;
+    }
+    groups_.emplace(name, std::move(copy));
+    return true;
+}
+
+Levels* LevelManage::getLevels(const std::string& name) const {
+    const auto it = groups_.find(name);
+    return it == groups_.end() ? nullptr : it->second.get();
+}
+
+int LevelManage::delLevels(const std::string& name) {
+    return groups_.erase(name) != 0 ? 1 : 0;
+}
+
+bool LevelManage::copyLevel(LevelManage* target, bool clearTarget) {
+    // Copying into itself would first destroy what it copies.
+    if (target == nullptr || target == this) {
+        return false;
+    }
+    if (clearTarget) {
+        target->clear();
+    }
+    for (const auto& group : groups_) {
+        auto copy = std::make_unique<Levels>();
+        copy->setObfuscate(obfuscate_ != 0);
+        if (!group.second->copy_Level(copy.get()) || target->groups_.count(group.first) != 0) {
+            return false;
+        }
+        target->groups_.emplace(group.first, std::move(copy));
+    }
+    return true;
+}
+
+void LevelManage::clear() {
+    groups_.clear();
+}
+
+char* LevelManage::getBuffer(int& length, int headerRoom, BUFFERTYPE type) const {
+    if (groups_.empty()) {
+        return nullptr;
+    }
+    std::string text;
+    if (type == BUFFER_TEXT) {
+        for (const auto& group : groups_) {
+            const Levels::EntryMap* entries = group.second->entries();
+            if (entries == nullptr) {
+                continue;
+            }
+            text += '[';
+            text += group.first;
+            text += '=';
+            bool first = true;
+            for (const auto& entry : *entries) {
+                if (!first) {
+                    text += ',';
+                }
+                first = false;
+                text += entry.first;
+                text += ',';
+                text += entry.second->read();
+            }
+            text += ']';
+        }
+    } else if (!ToJson(text)) {
+        return nullptr;
+    }
+    return recordcut::makeBuffer(text, headerRoom, length);
+}
+
+bool LevelManage::readText(const char* text) {
+    recordcut::Cursor rest(text);
+    for (;;) {
+        const std::string_view part = recordcut::bracketPart(rest.rest(), '[', ']');
+        recordcut::Cursor inside(part);
+        const std::string name(inside.cut('='));
+        const std::string body(inside.rest());
+        auto record = std::make_unique<Levels>();
+        record->setObfuscate(obfuscate_ != 0);
+        if (!record->setBuffer(body.c_str(), BUFFER_TEXT) || groups_.count(name) != 0) {
+            return false;
+        }
+        groups_.emplace(name, std::move(record));
+        rest.drop(part.size() + 2);
+        if (rest.empty()) {
+            return true;
+        }
+    }
+}
+
+bool LevelManage::setBuffer(const char* text, bool clearFirst, BUFFERTYPE type) {
+    if (text == nullptr) {
+        return false;
+    }
+    if (clearFirst) {
+        clear();
+    }
+    if (type == BUFFER_TEXT) {
+        return readText(text);
+    }
+    if (type == BUFFER_JSON) {
+        return ToLevel(hostkit::Data(text, std::strlen(text)));
+    }
+    return false;
+}
+
+bool LevelManage::ToJson(std::string& out) const {
+    if (groups_.empty()) {
+        return false;
+    }
+    out = "{\r\n";
+    size_t left = groups_.size();
+    for (const auto& group : groups_) {
+        out += '"';
+        out += group.first;
+        out += "\":{\r\n";
+        if (!group.second->ToJson(out, ':')) {
+            return false;
+        }
+        out += --left != 0 ? "},\r\n" : "}\r\n";
+    }
+    out += '}';
+    return true;
+}
+
+bool LevelManage::ToLevel(hostkit::Data bytes) {
+    if (bytes.isNull()) {
+        return false;
+    }
+    tool::EncryptData key = keys::fileKey();
+    tool::aDecryptChar(bytes.bytes(), static_cast<int>(bytes.size()), &key);
+    XMemFile reader;
+    reader.OpenMemFile(bytes.bytes(), static_cast<unsigned>(bytes.size()), false);
+    Levels* current = nullptr;
+    std::string currentName;
+    bool expectGroup = true;
+    int lineNumber = 0;
+    unsigned char* raw = nullptr;
+    while (reader.MemReadString(&raw, false)) {
+        ++lineNumber;
+        const std::string line(reinterpret_cast<const char*>(raw));
+        if (line.compare(0, 2, "//") == 0 || line.compare(0, 1, ";") == 0 ||
+            line.compare(0, 1, "{") == 0) {
+            continue;
+        }
+        if (line.compare(0, 2, "},") == 0) {
+            current = nullptr;
+            expectGroup = true;
+            continue;
+        }
+        if (line.compare(0, 1, "}") == 0) {
+            return true;
+        }
+        if (expectGroup) {
+            const size_t open = line.find('"');
+            const size_t close = open == std::string::npos ? open : line.find("\":", open + 1);
+            if (close != std::string::npos) {
+                currentName = line.substr(open + 1, close - open - 1);
+                auto record = std::make_unique<Levels>();
+                record->setObfuscate(obfuscate_ != 0);
+                if (groups_.count(currentName) != 0) {
+                    tool::Anerror(NKTFormat(scripterror::kE5, lineNumber, currentName.c_str()), "");
+                    return false;
+                }
+                current = record.get();
+                groups_.emplace(currentName, std::move(record));
+                expectGroup = false;
+                continue;
+            }
+        }
+        if (current == nullptr) {
+            tool::Anerror(NKTFormat(scripterror::kE4, lineNumber, currentName.c_str()), "");
+            return false;
+        }
+        if (!current->ToLevel(line)) {
+            tool::Anerror(NKTFormat(scripterror::kE2, lineNumber, line.c_str()), "");
+            return false;
+        }
+    }
+    return true;
+}

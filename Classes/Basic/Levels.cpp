@@ -1,0 +1,222 @@
+#include "Basic/Levels.h"
+
+#include "Basic/EncryptKeys.h"
+#include "Basic/RecordCut.h"
+#include "Basic/TextCut.h"
+
+#include <cctype>
+#include <climits>
+#include <cstring>
+#include <new>
+
+Levels::Levels() : seed_(keys::kValueKey.seed), key_(keys::kValueKey.key) {}
+
+Levels::~Levels() = default;
+
+Levels::EntryMap& Levels::ensureMap() {
+    if (!entries_) {
+        entries_ = std::make_unique<EntryMap>(10);
+    }
+    return *entries_;
+}
+
+levelData* Levels::find(const std::string& key) const {
+    if (!entries_) {
+        return nullptr;
+    }
+    const auto it = entries_->find(key);
+    return it == entries_->end() ? nullptr : it->second.get();
+}
+
+int Levels::insert(const std::string& key, const std::string& text) {
+    EntryMap& map = ensureMap();
+    if (map.count(key) != 0) {
+        return 0;
+    }
+    auto value = std::make_unique<levelData>(seed_, key_, obfuscate_ != 0);
+    value->store(text);
+    map.emplace(key, std::move(value));
+    return 1;
+}
+
+int Levels::insert(const std::string& key, int value) {
+    return insert(key, std::to_string(value));
+}
+
+std::string Levels::finds(const std::string& key) const {
+    const levelData* value = find(key);
+    return value == nullptr ? std::string() : value->read();
+}
+
+std::string Levels::getStrValue(const std::string& key) const {
+    return finds(key);
+}
+
+int Levels::getIntValue(const std::string& key) const {
+    const std::string text = finds(key);
+    if (text.empty()) {
+        return LEVELS_NO_VALUE;
+    }
+    size_t at = 0;
+    while (at < text.size() && std::isspace(static_cast<unsigned char>(text[at])) != 0) {
+        ++at;
+    }
+    bool negative = false;
+    if (at < text.size() && (text[at] == '-' || text[at] == '+')) {
+        negative = text[at] == '-';
+        ++at;
+    }
+    // Accumulate towards the sign so INT_MIN needs no special case; stop growing at the bound.
+    long long total = 0;
+    for (; at < text.size() && text[at] >= '0' && text[at] <= '9'; ++at) {
+        total = total * 10 + (text[at] - '0');
+        if (total > static_cast<long long>(INT_MAX) + 1) {
+            total = static_cast<long long>(INT_MAX) + 1;
+        }
+    }
+    if (negative) {
+        return static_cast<int>(-total);
+    }
+    return total > INT_MAX ? INT_MAX : static_cast<int>(total);
+}
+
+int Levels::changeStrValue(const std::string& key, const std::string& text) {
+    levelData* value = find(key);
+    if (value == nullptr) {
+        return 0;
+    }
+    value->store(text);
+    return 1;
+}
+
+int Levels::changeIntValue(const std::string& key, int value) {
+    return changeStrValue(key, std::to_string(value));
+}
+
+int Levels::delnode(const std::string& key) {
+    if (!entries_) {
+        return 0;
+    }
+    return entries_->erase(key) != 0 ? 1 : 0;
+}
+
+bool Levels::copy_Level(Levels* target) const {
+    if (target == nullptr || !entries_) {
+        return false;
+    }
+    try {
+        for (const auto& entry : *entries_) {
+            if (target->insert(entry.first, entry.second->read()) == 0) {
+                return false;
+            }
+        }
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    return true;
+}
+
+void Levels::clear() {
+    entries_.reset();
+}
+
+char* Levels::getBuffer(int& length, int headerRoom, BUFFERTYPE type) const {
+    std::string text;
+    if (type == BUFFER_TEXT) {
+        if (!entries_) {
+            return nullptr;
+        }
+        bool first = true;
+        for (const auto& entry : *entries_) {
+            if (!first) {
+                text += ',';
+            }
+            first = false;
+            text += entry.first;
+            text += ',';
+            text += entry.second->read();
+        }
+    } else if (type == BUFFER_JSON) {
+        if (!ToJson(text, ':')) {
+            return nullptr;
+        }
+    } else {
+        return nullptr;
+    }
+    return recordcut::makeBuffer(text, headerRoom, length);
+}
+
+char* Levels::getBuffer(BUFFERTYPE type) const {
+    int length = 0;
+    return getBuffer(length, 0, type);
+}
+
+bool Levels::readText(const char* text) {
+    clear();
+    recordcut::Cursor rest(text);
+    while (!rest.empty()) {
+        const std::string key(rest.cut(','));
+        if (rest.empty()) {
+            return false;
+        }
+        const std::string value(rest.cut(','));
+        if (insert(key, value) == 0) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool Levels::setBuffer(const char* text, BUFFERTYPE type) {
+    if (text == nullptr) {
+        return false;
+    }
+    if (type == BUFFER_TEXT) {
+        return readText(text);
+    }
+    if (type == BUFFER_JSON) {
+        return ToLevel(text);
+    }
+    return false;
+}
+
+bool Levels::ToJson(std::string& out, char separator) const {
+    if (!entries_ || entries_->empty()) {
+        return false;
+    }
+    size_t left = entries_->size();
+    for (const auto& entry : *entries_) {
+        out += '"';
+        out += entry.first;
+        out += '"';
+        out += separator;
+        out += '"';
+        out += entry.second->read();
+        out += '"';
+        if (--left != 0) {
+            out += ',';
+        }
+        out += "\r\n";
+    }
+    return true;
+}
+
+bool Levels::ToLevel(std::string text) {
+    text = remove(std::move(text), '"');
+    ensureMap();
+    recordcut::Cursor rest(text);
+    while (!rest.empty()) {
+        const std::string key(rest.cut(':'));
+        if (rest.empty()) {
+            return false;
+        }
+        std::string value(rest.cut(':'));
+        if (!value.empty() && value.back() == ',') {
+            value.pop_back();
+        }
+        if (insert(key, value) == 0) {
+            return false;
+        }
+    }
+    return true;
+}

@@ -1,0 +1,82 @@
+#pragma once
+// One record: key to text value. Numbers are kept as decimal texts, flags as "true"/"false".
+
+#include "Basic/def.h"
+#include "Basic/levelData.h"
+
+#include <memory>
+#include <string>
+#include <unordered_map>
+
+// Text form of a record: the record text (the one on the wire) or the JSON-like text.
+enum BUFFERTYPE : int { BUFFER_TEXT = 1, BUFFER_JSON = 2 };
+
+// The answer of every integer getter when there is no value.
+constexpr int LEVELS_NO_VALUE = -10000000;
+
+class Levels : public def {
+public:
+    using EntryMap = std::unordered_map<std::string, std::unique_ptr<levelData>>;
+
+    Levels();
+    ~Levels() override;
+    Levels(const Levels&) = delete;
+    Levels& operator=(const Levels&) = delete;
+
+    // 1 after inserting, 0 when the key is present (its value stays). An empty text makes an
+    // entry without bytes, which reads back as "".
+    int insert(const std::string& key, const std::string& text);
+    int insert(const std::string& key, int value);
+
+    // The clear value; "" when absent or empty.
+    std::string finds(const std::string& key) const;
+    std::string getStrValue(const std::string& key) const;
+    // The leading decimal integer of the value, saturated to the int range; LEVELS_NO_VALUE when
+    // the key is absent or its value empty; 0 when the value has no leading digits.
+    int getIntValue(const std::string& key) const;
+
+    // Existing keys only: 0 when absent, else 1. An empty text keeps the stored value (and
+    // still answers 1): senders fill message templates and leave the rest as it was.
+    int changeStrValue(const std::string& key, const std::string& text);
+    int changeIntValue(const std::string& key, int value);
+    int delnode(const std::string& key);
+
+    // Inserts every pair, as clear text, into target through target->insert. False for a null
+    // target, for a record that never had an entry, and at the first key already in the target
+    // (the pairs copied before stay).
+    bool copy_Level(Levels* target) const;
+    // Back to a new record: no entries and no map.
+    void clear();
+
+    // Record text writers: headerRoom bytes left unwritten at the front, then the text and a NUL;
+    // length counts all of it. The caller frees the array with delete[]. Null when type 1 is
+    // asked of a record that never had an entry, for an unknown type, or when JSON fails.
+    char* getBuffer(int& length, int headerRoom, BUFFERTYPE type) const;
+    char* getBuffer(BUFFERTYPE type) const;
+    // Type 1 empties the record and reads the record text; type 2 adds the JSON entries.
+    // False on a refusal; what was read before it stays.
+    bool setBuffer(const char* text, BUFFERTYPE type);
+
+    // JSON entries, appended to out; false for a record without entries.
+    bool ToJson(std::string& out, char separator) const;
+    // Reads "key":"value" tokens, adding to what the record holds.
+    bool ToLevel(std::string text);
+
+    // New entries take this flag; existing ones keep theirs.
+    void setObfuscate(bool on) { obfuscate_ = on ? 1 : 0; }
+    bool getObfuscate() const { return obfuscate_ != 0; }
+    // Null when the record never had an entry (or was cleared); an emptied record has an empty
+    // map. Iteration follows the map's own order.
+    const EntryMap* entries() const { return entries_.get(); }
+
+private:
+    levelData* find(const std::string& key) const;
+    EntryMap& ensureMap();
+    bool readText(const char* text);
+
+    std::unique_ptr<EntryMap> entries_;
+    uint8_t obfuscate_ = 0;
+    [[maybe_unused]] std::string name_;
+    int seed_;
+    int key_;
+};

@@ -1,0 +1,95 @@
+#pragma once
+// Shared pieces of the record text readers and writers.
+
+#include <climits>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+namespace recordcut {
+
+// The split step of jumpString over a view, so a reader walks its text once instead of erasing
+// from the front of a copy.
+class Cursor {
+public:
+    explicit Cursor(const char* text) : rest_(text) {}
+    explicit Cursor(std::string_view text) : rest_(text) {}
+
+    bool empty() const { return rest_.empty(); }
+    std::string_view rest() const { return rest_; }
+
+    std::string_view cut(char separator) {
+        const size_t at = rest_.find(separator);
+        if (at == std::string_view::npos || at == 0) {
+            std::string_view whole = rest_;
+            rest_ = std::string_view();
+            return whole;
+        }
+        std::string_view token = rest_.substr(0, at);
+        rest_.remove_prefix(at + 1);
+        return token;
+    }
+
+    // Drops count characters from the front, never more than there are.
+    void drop(size_t count) { rest_.remove_prefix(count < rest_.size() ? count : rest_.size()); }
+
+private:
+    std::string_view rest_;
+};
+
+// header room (zeroed), the text, a NUL. Null when the total does not fit an int.
+inline char* makeBuffer(const std::string& text, int headerRoom, int& length) {
+    const size_t room = headerRoom < 0 ? 0 : static_cast<size_t>(headerRoom);
+    const size_t total = room + text.size() + 1;
+    if (total > static_cast<size_t>(INT_MAX)) {
+        return nullptr;
+    }
+    char* buffer = new char[total];
+    std::memset(buffer, 0, room);
+    std::memcpy(buffer + room, text.c_str(), text.size() + 1);
+    length = static_cast<int>(total);
+    return buffer;
+}
+
+} // namespace recordcut
+
+namespace recordcut {
+
+// mid(text, open, close, true) of TextCut.h over a view.
+inline std::string_view bracketPart(std::string_view text, char open, char close) {
+    const size_t at = text.find(open);
+    const size_t end = text.find(close);
+    if (at == std::string_view::npos || end == std::string_view::npos) {
+        return std::string_view();
+    }
+    const size_t start = at + 1;
+    if (start >= text.size()) {
+        return std::string_view();
+    }
+    if (end == 0 || end == start) {
+        return text.substr(start);
+    }
+    if (end < start) {
+        return std::string_view();
+    }
+    return text.substr(start, end - start);
+}
+
+// mid(text, open, close, true) with texts: a close found before the start gives its own
+// position as the count.
+inline std::string_view bracketPart(std::string_view text, std::string_view open,
+                                    std::string_view close) {
+    const size_t at = text.find(open);
+    const size_t end = text.find(close);
+    if (at == std::string_view::npos || end == std::string_view::npos) {
+        return std::string_view();
+    }
+    const size_t start = at + open.size();
+    if (start >= text.size()) {
+        return std::string_view();
+    }
+    const size_t count = end < start ? end : end - start;
+    return count == 0 ? text.substr(start) : text.substr(start, count);
+}
+
+} // namespace recordcut
