@@ -1,0 +1,177 @@
+#include "DBConfig/DBConfig.h"
+
+#include "Basic/NKTFormat.h"
+#include "hostkit/base/Log.h"
+
+#include <mutex>
+#include <utility>
+
+namespace {
+
+// A file name of the update list, which the update server can replace: it must stay below the
+// folder it is looked up in (subfolders are fine).
+bool isSafeListedPath(const std::string& name) {
+    if (name.empty() || name[0] == '/' || name.find('\\') != std::string::npos)
+        return false;
+    for (unsigned char c : name) {
+        if (c < 0x20 || c == 0x7f)
+            return false;
+    }
+    size_t start = 0;
+    while (start <= name.size()) {
+        size_t end = name.find('/', start);
+        if (end == std::string::npos)
+            end = name.size();
+        if (name.compare(start, end - start, "..") == 0)
+            return false;
+        start = end + 1;
+    }
+    return true;
+}
+
+} // namespace
+
+DBConfig::DBConfig() : lookupLock_(std::make_unique<NKTMutex>()) {}
+
+DBConfig::~DBConfig() {
+    clear();
+    AutoClear();
+    HttpUpAutoClear();
+}
+
+bool DBConfig::LoadAutoSpript(std::string path, bool writable) {
+    AutoClear();
+    autoMaster_ = std::make_unique<LevelManage>();
+    if (!autoMaster_->loadScript(path, writable))
+        return false;
+
+    {
+        std::lock_guard<NKTMutex> lock(*lookupLock_);
+        autoTable_ = std::make_unique<sLevelManage>();
+    }
+    for (const auto& [name, block] : autoMaster_->groups()) {
+        LevelManage* script = setAutoSpript(block.get());
+        if (script == nullptr)
+            return false;
+        std::lock_guard<NKTMutex> lock(*lookupLock_);
+        if (autoTable_->insert(name, script) == 0)
+            delete script; // the list's block names are unique, so this cannot happen
+    }
+
+    {
+        std::lock_guard<NKTMutex> lock(*lookupLock_);
+        textTable_ = autoTable_->getLevels("Message");
+    }
+    if (textTable_ == nullptr) {
+        hostkit::messageBox(NKTFormat("LINE = %d: FILE = %s", __LINE__, __FILE__), "");
+        return false;
+    }
+    return true;
+}
+
+LevelManage* DBConfig::setAutoSpript(Levels* block) {
+    if (block == nullptr)
+        return nullptr;
+    std::string fileName = block->getStrValue("fileName");
+    std::string sd = block->getStrValue("SD");
+    std::string on = block->getStrValue("On");
+    lastFileName_ = fileName;
+    if (fileName.empty() || sd.empty())
+        return nullptr;
+    auto script = std::make_unique<LevelManage>();
+    script->setObfuscate(on != "false");
+    if (!script->loadScript(fileName, sd != "false"))
+        return nullptr;
+    return script.release();
+}
+
+bool DBConfig::LoadHttpUpAutoSpript(std::string path) {
+    HttpUpAutoClear();
+    updateMaster_ = std::make_unique<LevelManage>();
+    if (!updateMaster_->loadScript2(path, true) && !updateMaster_->loadScript2(path, false))
+        return false;
+
+    {
+        std::lock_guard<NKTMutex> lock(*lookupLock_);
+        updateTable_ = std::make_unique<sLevelManage>();
+    }
+    for (const auto& [name, block] : updateMaster_->groups()) {
+        LevelManage* script = setHttpUpAutoSpript(block.get());
+        if (script == nullptr)
+            return false;
+        std::lock_guard<NKTMutex> lock(*lookupLock_);
+        if (updateTable_->insert(name, script) == 0)
+            delete script;
+    }
+    return true;
+}
+
+LevelManage* DBConfig::setHttpUpAutoSpript(Levels* block) {
+    if (block == nullptr)
+        return nullptr;
+    std::string fileName = block->getStrValue("fileName");
+    if (fileName.empty())
+        return nullptr;
+    if (!isSafeListedPath(fileName)) {
+        hostkit::log("DBConfig: refused the listed file name %s", fileName.c_str());
+        return nullptr;
+    }
+    auto script = std::make_unique<LevelManage>();
+    if (!script->loadScript2(fileName, true) && !script->loadScript2(fileName, false))
+        return nullptr;
+    return script.release();
+}
+
+LevelManage* DBConfig::getAutoSpript(std::string name) {
+    std::lock_guard<NKTMutex> lock(*lookupLock_);
+    return autoTable_ ? autoTable_->getLevels(name) : nullptr;
+}
+
+LevelManage* DBConfig::getHttpUpAutoSpript(std::string name) {
+    std::lock_guard<NKTMutex> lock(*lookupLock_);
+    return updateTable_ ? updateTable_->getLevels(name) : nullptr;
+}
+
+LevelManage* DBConfig::getdatatoC() {
+    return getAutoSpript("cdataStructure");
+}
+
+LevelManage* DBConfig::getdatatoS() {
+    return getAutoSpript("dataStructure");
+}
+
+std::string DBConfig::getText2(std::string key, std::string section) {
+    std::lock_guard<NKTMutex> lock(*lookupLock_);
+    if (textTable_ == nullptr)
+        return "";
+    Levels* group = textTable_->getLevels(section);
+    return group ? group->getStrValue(key) : "";
+}
+
+std::string DBConfig::getText(std::string key, std::string section) {
+    return getText2(std::move(key), std::move(section));
+}
+
+std::string DBConfig::getText(int key, std::string section) {
+    return getText2(std::to_string(key), std::move(section));
+}
+
+std::string DBConfig::getText2(int key, std::string section) {
+    return getText2(std::to_string(key), std::move(section));
+}
+
+void DBConfig::AutoClear() {
+    std::lock_guard<NKTMutex> lock(*lookupLock_);
+    // The text table lives in the auto-script table: it goes with it.
+    textTable_ = nullptr;
+    autoTable_.reset();
+    autoMaster_.reset();
+}
+
+void DBConfig::HttpUpAutoClear() {
+    std::lock_guard<NKTMutex> lock(*lookupLock_);
+    updateTable_.reset();
+    updateMaster_.reset();
+}
+
+void DBConfig::clear() {}
