@@ -10,17 +10,15 @@ std::string roomOf(const std::string& key) {
     return (hash == std::string::npos || hash == 0) ? std::string() : key.substr(0, hash);
 }
 
-// The script format has no escaping, and a result line carries nicknames: these characters would
-// cut the value or turn the line into a block line.
-std::string plainLine(std::string line) {
-    for (char& c : line) {
+} // namespace
+
+std::string RoomList::plainLine(std::string text) {
+    for (char& c : text) {
         if (c == '=' || c == ';' || c == '[' || c == ']' || c == '\r' || c == '\n')
             c = '_';
     }
-    return line;
+    return text;
 }
-
-} // namespace
 
 int RoomList::sequenceOf(const std::string& key) {
     size_t hash = key.find('#');

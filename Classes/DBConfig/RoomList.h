@@ -26,6 +26,9 @@ public:
 
     // The sequence number after the first "#" of a record key; 0 without one.
     static int sequenceOf(const std::string& key);
+    // The text with "=", ";", "[", "]", CR and LF replaced by "_": result lines and names hold
+    // outside input, and the script format has no escaping.
+    static std::string plainLine(std::string text);
 
 private:
     std::unique_ptr<sLevelManage> rooms_;

@@ -65,15 +65,6 @@ int firstFreeSlot(const Levels& group) {
     return n;
 }
 
-// Nicknames are outside input; the script format cannot carry these characters.
-std::string plainValue(std::string text) {
-    for (char& c : text) {
-        if (c == '=' || c == ';' || c == '[' || c == ']' || c == '\r' || c == '\n')
-            c = '_';
-    }
-    return text;
-}
-
 int now() {
     // "time" slots are 32-bit decimal texts: this runs out in 2038.
     long long t = static_cast<long long>(std::time(nullptr));
@@ -154,7 +145,7 @@ bool cIndexManger::SaveIndex(std::string userId, std::string mode, std::string r
     if (roomFile == nullptr || !roomFile->SaveToFile(fileName, true))
         return false;
 
-    master = plainValue(master);
+    master = RoomList::plainLine(master);
     if (isNew || slot == 0) {
         // A continued record without a slot (its index was lost) gets one, so it is listed.
         slot = firstFreeSlot(*group);

@@ -78,6 +78,28 @@ TEST_F(DBConfigTest, TheSamplePackLoadsAtLaunch) {
     EXPECT_EQ(config_.getHttpUpAutoSpript("config"), nullptr); // not before the login load
 }
 
+TEST_F(DBConfigTest, PackedScriptsAreScrambledWithCrLfLinesAndOverLast) {
+    for (const char* name :
+         {"Script/Config.txt", "Script/DBConfigAuto.txt", "Server.ini", "DBHttpUpConfigAuto.txt"}) {
+        SCOPED_TRACE(name);
+        std::string bytes = Files::get().readText(std::string(HK_RES_DIR) + "/" + name);
+        ASSERT_FALSE(bytes.empty());
+        EXPECT_EQ(bytes.find("[end]"), std::string::npos); // not readable as it lies
+        tool::EncryptData key = keys::fileKey();
+        tool::aDecryptChar(reinterpret_cast<unsigned char*>(&bytes[0]),
+                           static_cast<int>(bytes.size()), &key);
+        ASSERT_GE(bytes.size(), 6u);
+        EXPECT_EQ(bytes.substr(bytes.size() - 6), "[OVER]");
+        EXPECT_EQ(bytes.find("\n//"), std::string::npos); // the writer keeps no comments
+        EXPECT_NE(bytes.compare(0, 2, "//"), 0);
+        for (size_t i = 0; i < bytes.size(); ++i) {
+            if (bytes[i] == '\n') {
+                ASSERT_TRUE(i > 0 && bytes[i - 1] == '\r') << "bare LF at " << i;
+            }
+        }
+    }
+}
+
 // Guards the sample pack: every key a screen or sender reads must be there, non-empty.
 TEST_F(DBConfigTest, TheSamplePackHoldsEveryTextTemplateAndSetting) {
     useSamplePack();
