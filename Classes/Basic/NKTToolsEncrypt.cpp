@@ -57,13 +57,14 @@ int NKTToolsEncrypt::EncryptUp(const unsigned char* source, unsigned char* desti
     }
     const uint32_t step = static_cast<uint32_t>(keyA_) + static_cast<uint32_t>(keyB_);
     const uint32_t low = step & 0xFFFu;
-    unsigned char out =
-        static_cast<unsigned char>(source[0] ^ maskOf(static_cast<uint32_t>(seed_)));
-    destination[0] = out;
+    // The chain from one output byte to the next is the only cost: add, then shift and xor in
+    // parallel, xor, mask.
+    uint32_t out = (source[0] ^ maskOf(static_cast<uint32_t>(seed_))) & 0xFFu;
+    destination[0] = static_cast<unsigned char>(out);
     for (unsigned long i = 1; i < length; ++i) {
         const uint32_t s = out + low;
-        out = static_cast<unsigned char>(source[i] ^ static_cast<unsigned char>(s ^ (s >> 4)));
-        destination[i] = out;
+        out = ((source[i] ^ s) ^ (s >> 4)) & 0xFFu;
+        destination[i] = static_cast<unsigned char>(out);
     }
     return 1;
 }

@@ -1,0 +1,64 @@
+#pragma once
+// Shared by the fuzz targets: a check that aborts (so libFuzzer records the input) and the
+// content of record trees compared without regard to hash order.
+
+#include "Basic/LevelManage.h"
+#include "Basic/Levels.h"
+#include "Basic/sLevelManage.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <string>
+
+#define FUZZ_CHECK(cond)                                                                           \
+    do {                                                                                           \
+        if (!(cond)) {                                                                             \
+            std::fprintf(stderr, "check failed: %s (%s:%d)\n", #cond, __FILE__, __LINE__);         \
+            std::abort();                                                                          \
+        }                                                                                          \
+    } while (0)
+
+namespace fuzzcheck {
+
+using Pairs = std::map<std::string, std::string>;
+using Groups = std::map<std::string, Pairs>;
+using Managers = std::map<std::string, Groups>;
+
+inline Pairs pairsOf(const Levels& r) {
+    Pairs p;
+    if (r.entries() != nullptr) {
+        for (const auto& e : *r.entries()) {
+            p[e.first] = e.second->read();
+        }
+    }
+    return p;
+}
+
+// Groups that never had an entry write nothing, so they are left out here as well.
+inline Groups groupsOf(const LevelManage& m) {
+    Groups g;
+    for (const auto& group : m.groups()) {
+        if (group.second->entries() != nullptr) {
+            g[group.first] = pairsOf(*group.second);
+        }
+    }
+    return g;
+}
+
+inline Managers managersOf(const sLevelManage& s) {
+    Managers all;
+    for (const auto& m : s.managers()) {
+        Groups g = groupsOf(*m.second);
+        if (!g.empty()) {
+            all[m.first] = g;
+        }
+    }
+    return all;
+}
+
+inline bool freeOf(const std::string& text, const char* forbidden) {
+    return text.find_first_of(forbidden) == std::string::npos;
+}
+
+} // namespace fuzzcheck
