@@ -1,0 +1,105 @@
+#include "FrameDriver.h"
+
+#include "hostkit/base/MainThread.h"
+#include "hostkit/files/Files.h"
+#include "hostkit/scene/Application.h"
+#include "hostkit/scene/Director.h"
+#include "hostkit/scene/Events.h"
+#include "hostkit/scene/Node.h"
+#include "hostkit/scene/Picture.h"
+#include "hostkit/scene/Scene.h"
+#include "hostkit/scene/SpriteFrame.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace hktest {
+
+using namespace hostkit;
+
+FrameDriver::FrameDriver(double frameSeconds) : frame_(secondsToMicros(frameSeconds)) {
+    if (frame_ <= 0)
+        frame_ = kMicrosPerSecond / 60;
+    markMainThread();
+    Clock::get().useManual();
+    resetProcessState();
+    // The game adds the search path "res" itself; the resource root is the folder holding it.
+    std::filesystem::path res(HK_RES_DIR);
+    Files::get().setResourceRoot(res.parent_path().string());
+    Files::get().setSearchPaths({res.string()});
+}
+
+FrameDriver::~FrameDriver() {
+    resetProcessState();
+}
+
+void FrameDriver::resetProcessState() {
+    Director::get().reset();
+    Application::destroyInstance();
+    SpriteFrameCache::get().purge();
+    AnimationCache::get().purge();
+    PictureCache::get().purge();
+    drainReleasePool();
+    Application::clearOpenedUrls();
+    clearLog();
+    clearMessageBoxes();
+}
+
+void FrameDriver::step(int frames) {
+    for (int i = 0; i < frames; ++i)
+        stepMicros(frame_);
+}
+
+void FrameDriver::stepMicros(Micros micros) {
+    Clock::get().advance(micros);
+    Director::get().frame();
+}
+
+void FrameDriver::advance(double seconds) {
+    Micros left = secondsToMicros(seconds);
+    while (left > 0) {
+        Micros dt = std::min(left, frame_);
+        stepMicros(dt);
+        left -= dt;
+    }
+}
+
+void FrameDriver::advanceClock(double seconds) {
+    Clock::get().advance(secondsToMicros(seconds));
+}
+
+Scene* FrameDriver::scene() const {
+    return Director::get().runningScene();
+}
+
+Point FrameDriver::centreOf(const Node* node) {
+    Size s = node->contentSize();
+    return node->toWorldSpace(Point(s.width / 2, s.height / 2));
+}
+
+bool FrameDriver::tap(const Point& where) {
+    EventDispatcher& events = Director::get().events();
+    bool claimed = events.touchBegan(where);
+    events.touchEnded(where);
+    return claimed;
+}
+
+bool FrameDriver::tapNode(const std::string& name) {
+    Scene* s = scene();
+    Node* node = s ? s->findByName(name) : nullptr;
+    if (!node) {
+        ADD_FAILURE() << "no node named \"" << name << "\" in the running scene";
+        return false;
+    }
+    RefPtr<Node> keep(node);
+    tap(centreOf(node));
+    return true;
+}
+
+void FrameDriver::pressBack() {
+    Director::get().events().keyPressed(kKeyBack);
+    Director::get().events().keyReleased(kKeyBack);
+}
+
+} // namespace hktest
