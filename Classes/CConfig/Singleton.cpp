@@ -1,0 +1,28 @@
+// The managers' static objects, in load order, and their pointers. Managers that are not part
+// of the program yet keep their numbered place as a comment; a new one goes in at its number.
+// They are destroyed in the reverse order when the program ends.
+
+#include "CConfig/Singleton.h"
+
+#include "Basic/CKey.h"
+#include "CConfig/cAutoFun.h"
+
+template <>
+cAutoFun* Singleton<cAutoFun>::mSingleton = nullptr;
+
+// 1. An empty class, first in the order.
+CKey theCKey;
+// 2. theThreadPool
+// 3. theCCConfig
+// 4. theSendLogic
+// 5. theTipHelper
+// 6. theGameRecordData, thecIndexManger
+// 7. theDBConfig
+// 8. the table-game registrar ObjGPoker
+// 9. theEventControllerDispatcher
+// 10. theAnalytics, thePayIAP, theWXLogin
+// 11. theCCSceneList
+// 12. theCommonAudio
+// 13.
+cAutoFun thecAutoFun;
+// 14. thecPlayer
