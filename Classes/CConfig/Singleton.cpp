@@ -6,7 +6,13 @@
 
 #include "Basic/CKey.h"
 #include "CConfig/cAutoFun.h"
+#include "DBConfig/DBConfig.h"
+#include "DBConfig/cIndexManger.h"
 
+template <>
+cIndexManger* Singleton<cIndexManger>::mSingleton = nullptr;
+template <>
+DBConfig* Singleton<DBConfig>::mSingleton = nullptr;
 template <>
 cAutoFun* Singleton<cAutoFun>::mSingleton = nullptr;
 
@@ -16,8 +22,10 @@ CKey theCKey;
 // 3. theCCConfig
 // 4. theSendLogic
 // 5. theTipHelper
-// 6. theGameRecordData, thecIndexManger
-// 7. theDBConfig
+// 6. theGameRecordData, then thecIndexManger
+cIndexManger thecIndexManger;
+// 7.
+DBConfig theDBConfig;
 // 8. the table-game registrar ObjGPoker
 // 9. theEventControllerDispatcher
 // 10. theAnalytics, thePayIAP, theWXLogin

@@ -36,7 +36,13 @@ private:
 };
 
 // The managers' pointers, defined in Singleton.cpp (in load order there).
+class cIndexManger;
+class DBConfig;
 class cAutoFun;
 
+template <>
+cIndexManger* Singleton<cIndexManger>::mSingleton;
+template <>
+DBConfig* Singleton<DBConfig>::mSingleton;
 template <>
 cAutoFun* Singleton<cAutoFun>::mSingleton;

@@ -31,7 +31,7 @@ bool isSafeListedPath(const std::string& name) {
 
 } // namespace
 
-DBConfig::DBConfig() : lookupLock_(std::make_unique<NKTMutex>()) {}
+DBConfig::DBConfig() : Singleton<DBConfig>(this), lookupLock_(std::make_unique<NKTMutex>()) {}
 
 DBConfig::~DBConfig() {
     clear();

@@ -7,6 +7,7 @@
 #include "Basic/LevelManage.h"
 #include "Basic/NKTMutex.h"
 #include "Basic/sLevelManage.h"
+#include "CConfig/Singleton.h"
 
 #include <atomic>
 #include <memory>
@@ -16,7 +17,7 @@ namespace hostkit {
 class Node;
 }
 
-class DBConfig {
+class DBConfig : public Singleton<DBConfig> {
 public:
     DBConfig();
     ~DBConfig();

@@ -4,15 +4,16 @@
 // writable folder: "<user>.<suffix>" and "<user>.<mode>-<room>#<k>.db".
 
 #include "Basic/LevelManage.h"
+#include "CConfig/Singleton.h"
 #include "DBConfig/RoomList.h"
 
 #include <memory>
 #include <string>
 #include <unordered_map>
 
-class cIndexManger {
+class cIndexManger : public Singleton<cIndexManger> {
 public:
-    cIndexManger() = default;
+    cIndexManger() : Singleton<cIndexManger>(this) {}
     cIndexManger(const cIndexManger&) = delete;
     cIndexManger& operator=(const cIndexManger&) = delete;
 

@@ -1,5 +1,7 @@
 #include "CConfig/Singleton.h"
 #include "CConfig/cAutoFun.h"
+#include "DBConfig/DBConfig.h"
+#include "DBConfig/cIndexManger.h"
 
 #include <gtest/gtest.h>
 
@@ -7,21 +9,23 @@ namespace {
 
 // The static managers are built before main and stay reachable through their pointers.
 TEST(Singleton, StaticManagersAreThereBeforeAnyTestRuns) {
+    EXPECT_NE(Singleton<cIndexManger>::mSingleton, nullptr);
+    EXPECT_NE(Singleton<DBConfig>::mSingleton, nullptr);
     EXPECT_NE(Singleton<cAutoFun>::mSingleton, nullptr);
 }
 
 TEST(Singleton, AnotherInstanceTakesThePointerAndHandsItBack) {
-    cAutoFun* before = Singleton<cAutoFun>::mSingleton;
+    DBConfig* before = Singleton<DBConfig>::mSingleton;
     {
-        cAutoFun outer;
-        EXPECT_EQ(Singleton<cAutoFun>::mSingleton, &outer);
+        DBConfig outer;
+        EXPECT_EQ(Singleton<DBConfig>::mSingleton, &outer);
         {
-            cAutoFun inner;
-            EXPECT_EQ(Singleton<cAutoFun>::mSingleton, &inner);
+            DBConfig inner;
+            EXPECT_EQ(Singleton<DBConfig>::mSingleton, &inner);
         }
-        EXPECT_EQ(Singleton<cAutoFun>::mSingleton, &outer);
+        EXPECT_EQ(Singleton<DBConfig>::mSingleton, &outer);
     }
-    EXPECT_EQ(Singleton<cAutoFun>::mSingleton, before);
+    EXPECT_EQ(Singleton<DBConfig>::mSingleton, before);
 }
 
 } // namespace
