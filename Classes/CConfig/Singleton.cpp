@@ -6,13 +6,19 @@
 
 #include "Basic/CKey.h"
 #include "CConfig/cAutoFun.h"
+#include "CommonUIFile/CommonAudio.h"
 #include "DBConfig/DBConfig.h"
 #include "DBConfig/cIndexManger.h"
+#include "GUI/EventControllerDispatcher.h"
 
 template <>
 cIndexManger* Singleton<cIndexManger>::mSingleton = nullptr;
 template <>
 DBConfig* Singleton<DBConfig>::mSingleton = nullptr;
+template <>
+EventControllerDispatcher* Singleton<EventControllerDispatcher>::mSingleton = nullptr;
+template <>
+CommonAudio* Singleton<CommonAudio>::mSingleton = nullptr;
 template <>
 cAutoFun* Singleton<cAutoFun>::mSingleton = nullptr;
 
@@ -27,10 +33,12 @@ cIndexManger thecIndexManger;
 // 7.
 DBConfig theDBConfig;
 // 8. the table-game registrar ObjGPoker
-// 9. theEventControllerDispatcher
+// 9.
+EventControllerDispatcher theEventControllerDispatcher;
 // 10. theAnalytics, thePayIAP, theWXLogin
 // 11. theCCSceneList
-// 12. theCommonAudio
+// 12.
+CommonAudio theCommonAudio;
 // 13.
 cAutoFun thecAutoFun;
 // 14. thecPlayer

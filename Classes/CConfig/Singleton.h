@@ -39,6 +39,8 @@ private:
 class cIndexManger;
 class DBConfig;
 class cAutoFun;
+class EventControllerDispatcher;
+class CommonAudio;
 
 template <>
 cIndexManger* Singleton<cIndexManger>::mSingleton;
@@ -46,3 +48,7 @@ template <>
 DBConfig* Singleton<DBConfig>::mSingleton;
 template <>
 cAutoFun* Singleton<cAutoFun>::mSingleton;
+template <>
+EventControllerDispatcher* Singleton<EventControllerDispatcher>::mSingleton;
+template <>
+CommonAudio* Singleton<CommonAudio>::mSingleton;
