@@ -382,4 +382,284 @@ int8_t PokerCmp(Row& a, Row& b, int8_t& type) {
     }
 }
 
+namespace {
+
+int pointCount(const Row& cards, int point) {
+    if (point < 1 || point > 14) {
+        return 0;
+    }
+    int n = 0;
+    for (const POKER& c : cards) {
+        n += c.point == point;
+    }
+    return n;
+}
+
+template <class T, class Drop>
+void filterSplit(std::vector<T>& cands, Drop drop) {
+    if (cands.size() < 2) {
+        return;
+    }
+    std::vector<T> kept;
+    for (const T& c : cands) {
+        if (!drop(c)) {
+            kept.push_back(c);
+        }
+    }
+    if (!kept.empty()) {
+        cands = kept;
+    }
+}
+
+template <class Test>
+void fiveCards(const Row& cards, std::vector<StraightData>& out, Test test) {
+    const size_t n = cards.size();
+    if (n < 5) {
+        return;
+    }
+    for (size_t i = 0; i < n; ++i)
+        for (size_t j = i + 1; j < n; ++j)
+            for (size_t k = j + 1; k < n; ++k)
+                for (size_t l = k + 1; l < n; ++l)
+                    for (size_t m = l + 1; m < n; ++m) {
+                        Row five = {cards[i], cards[j], cards[k], cards[l], cards[m]}, tmp;
+                        if (test(five, tmp)) {
+                            out.push_back(
+                                StraightData{{five[0], five[1], five[2], five[3], five[4]}});
+                        }
+                    }
+}
+
+// Selections in the order of the 0/1 vector stepping: lowest selected position with a free
+// successor moves up, those below it gather at the bottom.
+bool nextSelection(std::vector<int>& sel) {
+    const size_t n = sel.size();
+    for (size_t i = 0; i + 1 < n; ++i) {
+        if (sel[i] == 1 && sel[i + 1] == 0) {
+            sel[i] = 0;
+            sel[i + 1] = 1;
+            int below = 0;
+            for (size_t k = 0; k < i; ++k) {
+                below += sel[k];
+            }
+            for (size_t k = 0; k < i; ++k) {
+                sel[k] = static_cast<int>(k) < below ? 1 : 0;
+            }
+            return true;
+        }
+    }
+    return false;
+}
+
+Row remain(const Row& all, const Row& chosen) {
+    return minus(all, chosen);
+}
+
+} // namespace
+
+void GetPairData(const Row& cards, std::vector<PairsData>& out, bool filter) {
+    if (cards.size() < 2) {
+        return;
+    }
+    for (size_t i = 0; i < cards.size(); ++i) {
+        for (size_t j = i + 1; j < cards.size(); ++j) {
+            Row two = {cards[i], cards[j]}, tmp;
+            if (IsDuiZi(two, tmp)) {
+                out.push_back(PairsData{{cards[i], cards[j]}});
+            }
+        }
+    }
+    if (filter) {
+        filterSplit(out,
+                    [&](const PairsData& p) { return pointCount(cards, p.cards[0].point) > 2; });
+    }
+    std::stable_sort(out.begin(), out.end(), [](const PairsData& a, const PairsData& b) {
+        return a.cards[0].point > b.cards[0].point;
+    });
+}
+
+void GetTPairData(const Row& cards, std::vector<TPairsData>& out) {
+    if (cards.size() < 4) {
+        return;
+    }
+    std::vector<PairsData> p;
+    GetPairData(cards, p, false);
+    if (p.size() < 2) {
+        return;
+    }
+    for (size_t i = 0; i < p.size(); ++i) {
+        for (size_t j = i + 1; j < p.size(); ++j) {
+            if (p[i].cards[0].point > p[j].cards[0].point) {
+                out.push_back(TPairsData{{p[i], p[j]}});
+            } else if (p[i].cards[0].point < p[j].cards[0].point) {
+                out.push_back(TPairsData{{p[j], p[i]}});
+            }
+        }
+    }
+    filterSplit(out, [&](const TPairsData& t) {
+        return pointCount(cards, t.pairs[0].cards[0].point) > 2 ||
+               pointCount(cards, t.pairs[1].cards[0].point) > 2;
+    });
+    std::stable_sort(out.begin(), out.end(), [](const TPairsData& a, const TPairsData& b) {
+        const int ah = a.pairs[0].cards[0].point, bh = b.pairs[0].cards[0].point;
+        return ah > bh || (ah == bh && a.pairs[1].cards[0].point > b.pairs[1].cards[0].point);
+    });
+}
+
+void GetTripData(const Row& cards, std::vector<TriplesData>& out) {
+    const size_t n = cards.size();
+    if (n < 3) {
+        return;
+    }
+    for (size_t i = 0; i < n; ++i)
+        for (size_t j = i + 1; j < n; ++j)
+            for (size_t k = j + 1; k < n; ++k) {
+                Row three = {cards[i], cards[j], cards[k]}, tmp;
+                if (IsSanTiao(three, tmp)) {
+                    out.push_back(TriplesData{{cards[i], cards[j], cards[k]}});
+                }
+            }
+    filterSplit(out, [&](const TriplesData& t) { return pointCount(cards, t.cards[0].point) > 3; });
+    std::stable_sort(out.begin(), out.end(), [](const TriplesData& a, const TriplesData& b) {
+        return a.cards[0].point > b.cards[0].point;
+    });
+}
+
+void GetFourData(const Row& cards, std::vector<FourData>& out) {
+    if (cards.size() < 4) {
+        return;
+    }
+    Row c = sortedDesc(cards);
+    size_t run = 1;
+    for (size_t i = 1; i < c.size(); ++i) {
+        run = c[i].point == c[i - 1].point ? run + 1 : 1;
+        if (run == 4) {
+            out.push_back(FourData{{c[i - 3], c[i - 2], c[i - 1], c[i]}});
+        }
+    }
+    std::stable_sort(out.begin(), out.end(), [](const FourData& a, const FourData& b) {
+        return a.cards[0].point > b.cards[0].point;
+    });
+}
+
+void GetStraightData(const Row& cards, std::vector<StraightData>& out) {
+    fiveCards(cards, out, [](const Row& f, Row& o) { return IsShunZi(f, o, true); });
+}
+
+void GetFlushData(const Row& cards, std::vector<StraightData>& out) {
+    fiveCards(cards, out, [](const Row& f, Row& o) { return IsTongHua(f, o); });
+}
+
+void GetGrandStraightData(const Row& cards, std::vector<StraightData>& out) {
+    fiveCards(cards, out, [](const Row& f, Row& o) { return IsTongHuaShun(f, o); });
+}
+
+void GetSingleData(const Row& cards, std::vector<SinglesData>& out) {
+    for (const POKER& c : cards) {
+        if (pointCount(cards, c.point) == 1) {
+            out.push_back(SinglesData{c});
+        }
+    }
+    std::stable_sort(out.begin(), out.end(), [](const SinglesData& a, const SinglesData& b) {
+        return a.card.point < b.card.point;
+    });
+}
+
+bool IsSanTongHua(Row& hand) {
+    if (hand.size() < 13) {
+        return false;
+    }
+    Row c = hand;
+    std::stable_sort(c.begin(), c.end(), PokerSuitCompare);
+    Row result;
+    auto pass = [&](size_t size, bool firstOnly) {
+        for (size_t q = 0; q < c.size(); ++q) {
+            std::vector<size_t> follow;
+            for (size_t k = q + 1; k < c.size() && follow.size() + 1 < size; ++k) {
+                if (c[k].suit == c[q].suit) {
+                    follow.push_back(k);
+                }
+            }
+            if (c[q].suit >= 1 && c[q].suit <= 4 && follow.size() + 1 == size) {
+                for (size_t f : follow) {
+                    result.push_back(c[f]);
+                }
+                result.push_back(c[q]);
+                follow.push_back(q);
+                std::sort(follow.rbegin(), follow.rend());
+                for (size_t f : follow) {
+                    c.erase(c.begin() + static_cast<long>(f));
+                }
+                return true;
+            }
+            if (firstOnly) {
+                return false;
+            }
+        }
+        return false;
+    };
+    if (!pass(5, false) || !pass(5, false) || !pass(3, true) || !c.empty()) {
+        return false;
+    }
+    hand = result;
+    return true;
+}
+
+bool IsRemainPokerSunZi(const Row& ten, Row& out) {
+    out.clear();
+    if (ten.size() != 10) {
+        return false;
+    }
+    std::vector<int> sel(10, 0);
+    std::fill(sel.begin(), sel.begin() + 5, 1);
+    do {
+        Row five, st, st2;
+        for (size_t i = 0; i < 10; ++i) {
+            if (sel[i] == 1) {
+                five.push_back(ten[i]);
+            }
+        }
+        if (!IsShunZi(five, st, false)) {
+            continue;
+        }
+        Row other = remain(ten, five);
+        if (other.size() == 5 && IsShunZi(other, st2, false)) {
+            st = sortedDesc(st);
+            st2 = sortedDesc(st2);
+            out = st;
+            out.insert(out.end(), st2.begin(), st2.end());
+            return true;
+        }
+    } while (nextSelection(sel));
+    return false;
+}
+
+bool IsSanShunZi(const Row& hand, Row& out) {
+    out.clear();
+    if (hand.size() != 13) {
+        return false;
+    }
+    std::vector<int> sel(13, 0);
+    std::fill(sel.begin(), sel.begin() + 3, 1);
+    do {
+        Row three, st, rest;
+        for (size_t i = 0; i < 13; ++i) {
+            if (sel[i] == 1) {
+                three.push_back(hand[i]);
+            }
+        }
+        if (!IsShunZi(three, st, false)) {
+            continue;
+        }
+        st = sortedDesc(st);
+        Row ten = remain(hand, three);
+        if (IsRemainPokerSunZi(ten, rest)) {
+            out = st;
+            out.insert(out.end(), rest.begin(), rest.end());
+            return true;
+        }
+    } while (nextSelection(sel));
+    return false;
+}
+
 } // namespace plain

@@ -521,6 +521,212 @@ int8_t compareFlushes(Pattern& pa, Pattern& pb) {
     return pa.c[0].suit >= pb.c[0].suit ? 1 : -1;
 }
 
+// Points 1..14 counted; any other point is counted nowhere.
+void countPoints(const std::vector<POKER>& cards, int count[15]) {
+    std::fill(count, count + 15, 0);
+    for (const POKER& c : cards) {
+        if (c.point >= 1 && c.point <= 14) {
+            ++count[c.point];
+        }
+    }
+}
+
+int countOf(const int count[15], int point) {
+    return point >= 1 && point <= 14 ? count[point] : 0;
+}
+
+// Survivors replace the list only when there are any.
+template <class T, class Drop>
+void keepUnlessAllDropped(std::vector<T>& candidates, Drop drop) {
+    if (candidates.size() < 2) {
+        return;
+    }
+    std::vector<T> kept;
+    kept.reserve(candidates.size());
+    for (const T& c : candidates) {
+        if (!drop(c)) {
+            kept.push_back(c);
+        }
+    }
+    if (!kept.empty()) {
+        candidates.swap(kept);
+    }
+}
+
+int aceHigh(int point) {
+    return point == 1 || point == 14 ? 14 : point;
+}
+int aceLow(int point) {
+    return point == 1 || point == 14 ? 1 : point;
+}
+
+// Depth-first walk of the five-card selections in index order. A branch is cut as soon as it can
+// no longer become what is looked for: a run needs distinct points within a span of five (aces
+// high or low), a flush one real suit.
+class FiveCardSearch {
+public:
+    FiveCardSearch(const std::vector<POKER>& cards, bool run, bool suited,
+                   std::vector<StraightData>& out)
+        : c_(cards), run_(run), suited_(suited), out_(out) {}
+
+    void walk(size_t depth, size_t from, int minHi, int maxHi, int minLo, int maxLo) {
+        const size_t n = c_.size();
+        for (size_t i = from; i + (4 - depth) < n; ++i) {
+            const POKER& card = c_[i];
+            if (suited_ && (depth == 0 ? !validSuit(card.suit) : card.suit != c_[pick_[0]].suit)) {
+                continue;
+            }
+            int nMinHi = minHi, nMaxHi = maxHi, nMinLo = minLo, nMaxLo = maxLo;
+            if (run_) {
+                const int hi = aceHigh(card.point), lo = aceLow(card.point);
+                bool repeated = false;
+                for (size_t k = 0; k < depth; ++k) {
+                    repeated = repeated || aceHigh(c_[pick_[k]].point) == hi;
+                }
+                if (repeated) {
+                    continue;
+                }
+                nMinHi = depth == 0 ? hi : std::min(minHi, hi);
+                nMaxHi = depth == 0 ? hi : std::max(maxHi, hi);
+                nMinLo = depth == 0 ? lo : std::min(minLo, lo);
+                nMaxLo = depth == 0 ? lo : std::max(maxLo, lo);
+                if (nMaxHi - nMinHi > 4 && nMaxLo - nMinLo > 4) {
+                    continue;
+                }
+            }
+            pick_[depth] = i;
+            if (depth == 4) {
+                StraightData five;
+                for (size_t k = 0; k < 5; ++k) {
+                    five.cards[k] = c_[pick_[k]];
+                }
+                out_.push_back(five);
+            } else {
+                walk(depth + 1, i + 1, nMinHi, nMaxHi, nMinLo, nMaxLo);
+            }
+        }
+    }
+
+private:
+    const std::vector<POKER>& c_;
+    bool run_;
+    bool suited_;
+    std::vector<StraightData>& out_;
+    size_t pick_[5] = {0, 0, 0, 0, 0};
+};
+
+// A whole row of distinct points in one run, aces high or low: the straight test on a row that
+// must run from end to end.
+bool wholeRun(const POKER* c, size_t n) {
+    if (n < 2) {
+        return false;
+    }
+    int minHi = aceHigh(c[0].point), maxHi = minHi, minLo = aceLow(c[0].point), maxLo = minLo;
+    for (size_t i = 1; i < n; ++i) {
+        const int hi = aceHigh(c[i].point), lo = aceLow(c[i].point);
+        for (size_t k = 0; k < i; ++k) {
+            if (aceHigh(c[k].point) == hi) {
+                return false;
+            }
+        }
+        minHi = std::min(minHi, hi);
+        maxHi = std::max(maxHi, hi);
+        minLo = std::min(minLo, lo);
+        maxLo = std::max(maxLo, lo);
+    }
+    const int span = static_cast<int>(n) - 1;
+    return maxHi - minHi == span || maxLo - minLo == span;
+}
+
+// A run as the three-straights layout shows it: aces as 14, points descending.
+void appendRun(const POKER* c, size_t n, std::vector<POKER>& out) {
+    CardBuf run(c, n);
+    acesHigh(run.data(), n);
+    sortDesc(run.data(), n);
+    out.insert(out.end(), run.data(), run.data() + n);
+}
+
+// Point histograms packed four bits per point 2..14 (aces as 14), for a quick answer to whether
+// cards can be cut into runs at all.
+using Packed = uint64_t;
+
+bool packable(const std::vector<POKER>& cards) {
+    for (const POKER& c : cards) {
+        if (c.point < 1 || c.point > 14) {
+            return false;
+        }
+    }
+    return cards.size() <= 15;
+}
+
+Packed packPoints(const POKER* c, size_t n) {
+    Packed h = 0;
+    for (size_t i = 0; i < n; ++i) {
+        h += Packed(1) << (4 * (aceHigh(c[i].point) - 2));
+    }
+    return h;
+}
+
+Packed packWindow(int low, int len) {
+    Packed h = 0;
+    for (int k = 0; k < len; ++k) {
+        h += Packed(1) << (4 * (aceHigh(low + k) - 2));
+    }
+    return h;
+}
+
+// Runs of three start at A (as 1) up to Q; runs of five at A up to 10.
+struct RunWindows {
+    Packed three[12];
+    Packed five[10];
+    RunWindows() {
+        for (int low = 1; low <= 12; ++low) {
+            three[low - 1] = packWindow(low, 3);
+        }
+        for (int low = 1; low <= 10; ++low) {
+            five[low - 1] = packWindow(low, 5);
+        }
+    }
+};
+
+const RunWindows& runWindows() {
+    static const RunWindows windows;
+    return windows;
+}
+
+bool twoFiveRuns(Packed h) {
+    const RunWindows& w = runWindows();
+    for (int a = 0; a < 10; ++a) {
+        for (int b = a; b < 10; ++b) {
+            if (w.five[a] + w.five[b] == h) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+bool threeFiveFiveRuns(Packed h) {
+    const RunWindows& w = runWindows();
+    for (int t = 0; t < 12; ++t) {
+        for (int a = 0; a < 10; ++a) {
+            for (int b = a; b < 10; ++b) {
+                if (w.three[t] + w.five[a] + w.five[b] == h) {
+                    return true;
+                }
+            }
+        }
+    }
+    return false;
+}
+
+// Next selection of the same size in increasing bit order: the lowest selected position whose
+// successor is free moves up, the selections below it gather at the bottom.
+uint32_t nextSelection(uint32_t v) {
+    const uint32_t t = v | (v - 1);
+    return (t + 1) | (((~t & -~t) - 1) >> (__builtin_ctz(v) + 1));
+}
+
 } // namespace
 
 CLogic_ShiSanZhang::CLogic_ShiSanZhang() = default;
@@ -653,5 +859,428 @@ int8_t CLogic_ShiSanZhang::PokerCmp(std::vector<POKER>& a, std::vector<POKER>& b
         return pa.n == 4 && pb.n == 4 ? higher(pa.c[0].point, pb.c[0].point) : 0;
     default:
         return 0;
+    }
+}
+
+int CLogic_ShiSanZhang::GetPairData(std::vector<POKER> cards, std::vector<PairsData>& out,
+                                    bool filter) const {
+    const size_t n = cards.size();
+    if (n < 2) {
+        return 1;
+    }
+    for (size_t i = 0; i < n; ++i) {
+        for (size_t j = i + 1; j < n; ++j) {
+            if (cards[i].point == cards[j].point) {
+                out.push_back(PairsData{{cards[i], cards[j]}});
+            }
+        }
+    }
+    if (filter) {
+        FilterSplit(cards, out);
+    }
+    stableSort(out.data(), out.size(), [](const PairsData& a, const PairsData& b) {
+        return a.cards[0].point > b.cards[0].point;
+    });
+    return 1;
+}
+
+int CLogic_ShiSanZhang::GetTPairData(std::vector<POKER> cards, std::vector<TPairsData>& out) const {
+    if (cards.size() < 4) {
+        return 1;
+    }
+    std::vector<PairsData> pairs;
+    GetPairData(cards, pairs, false);
+    if (pairs.size() < 2) {
+        return 1;
+    }
+    for (size_t i = 0; i < pairs.size(); ++i) {
+        for (size_t j = i + 1; j < pairs.size(); ++j) {
+            const PairsData& a = pairs[i];
+            const PairsData& b = pairs[j];
+            if (a.cards[0].point == b.cards[0].point) {
+                continue;
+            }
+            out.push_back(a.cards[0].point > b.cards[0].point ? TPairsData{{a, b}}
+                                                              : TPairsData{{b, a}});
+        }
+    }
+    FilterSplit(cards, out);
+    stableSort(out.data(), out.size(), [](const TPairsData& a, const TPairsData& b) {
+        const int ah = a.pairs[0].cards[0].point, bh = b.pairs[0].cards[0].point;
+        return ah > bh || (ah == bh && a.pairs[1].cards[0].point > b.pairs[1].cards[0].point);
+    });
+    return 1;
+}
+
+int CLogic_ShiSanZhang::GetTripData(std::vector<POKER> cards, std::vector<TriplesData>& out) const {
+    const size_t n = cards.size();
+    if (n < 3) {
+        return 1;
+    }
+    for (size_t i = 0; i < n; ++i) {
+        for (size_t j = i + 1; j < n; ++j) {
+            if (cards[j].point != cards[i].point) {
+                continue;
+            }
+            for (size_t k = j + 1; k < n; ++k) {
+                if (cards[k].point == cards[i].point) {
+                    out.push_back(TriplesData{{cards[i], cards[j], cards[k]}});
+                }
+            }
+        }
+    }
+    FilterSplit(cards, out);
+    stableSort(out.data(), out.size(), [](const TriplesData& a, const TriplesData& b) {
+        return a.cards[0].point > b.cards[0].point;
+    });
+    return 1;
+}
+
+int CLogic_ShiSanZhang::GetFourData(std::vector<POKER> cards, std::vector<FourData>& out) const {
+    const size_t n = cards.size();
+    if (n < 4) {
+        return 1;
+    }
+    sortDesc(cards.data(), n);
+    size_t run = 1;
+    for (size_t i = 1; i < n; ++i) {
+        run = cards[i].point == cards[i - 1].point ? run + 1 : 1;
+        if (run == 4) {
+            out.push_back(FourData{{cards[i - 3], cards[i - 2], cards[i - 1], cards[i]}});
+        }
+    }
+    stableSort(out.data(), out.size(), [](const FourData& a, const FourData& b) {
+        return a.cards[0].point > b.cards[0].point;
+    });
+    return 1;
+}
+
+int CLogic_ShiSanZhang::GetStraightData(std::vector<POKER> cards,
+                                        std::vector<StraightData>& out) const {
+    if (cards.size() >= 5) {
+        FiveCardSearch(cards, true, false, out).walk(0, 0, 0, 0, 0, 0);
+    }
+    return 1;
+}
+
+int CLogic_ShiSanZhang::GetFlushData(std::vector<POKER> cards,
+                                     std::vector<StraightData>& out) const {
+    if (cards.size() < 5) {
+        return 0;
+    }
+    FiveCardSearch(cards, false, true, out).walk(0, 0, 0, 0, 0, 0);
+    return 1;
+}
+
+int CLogic_ShiSanZhang::GetGrandStraightData(std::vector<POKER> cards,
+                                             std::vector<StraightData>& out) const {
+    if (cards.size() >= 5) {
+        FiveCardSearch(cards, true, true, out).walk(0, 0, 0, 0, 0, 0);
+    }
+    return 1;
+}
+
+int CLogic_ShiSanZhang::GetSingleData(std::vector<POKER> cards,
+                                      std::vector<SinglesData>& out) const {
+    int count[15];
+    countPoints(cards, count);
+    for (const POKER& c : cards) {
+        if (countOf(count, c.point) == 1) {
+            out.push_back(SinglesData{c});
+        }
+    }
+    stableSort(out.data(), out.size(), [](const SinglesData& a, const SinglesData& b) {
+        return a.card.point < b.card.point;
+    });
+    return 1;
+}
+
+void CLogic_ShiSanZhang::FilterSplit(const std::vector<POKER>& cards,
+                                     std::vector<PairsData>& candidates) const {
+    int count[15];
+    countPoints(cards, count);
+    keepUnlessAllDropped(candidates,
+                         [&](const PairsData& p) { return countOf(count, p.cards[0].point) > 2; });
+}
+
+void CLogic_ShiSanZhang::FilterSplit(const std::vector<POKER>& cards,
+                                     std::vector<TPairsData>& candidates) const {
+    int count[15];
+    countPoints(cards, count);
+    keepUnlessAllDropped(candidates, [&](const TPairsData& t) {
+        return countOf(count, t.pairs[0].cards[0].point) > 2 ||
+               countOf(count, t.pairs[1].cards[0].point) > 2;
+    });
+}
+
+void CLogic_ShiSanZhang::FilterSplit(const std::vector<POKER>& cards,
+                                     std::vector<TriplesData>& candidates) const {
+    int count[15];
+    countPoints(cards, count);
+    keepUnlessAllDropped(
+        candidates, [&](const TriplesData& t) { return countOf(count, t.cards[0].point) > 3; });
+}
+
+bool CLogic_ShiSanZhang::IsSanTongHua(std::vector<POKER>& hand) const {
+    const size_t n = hand.size();
+    if (n < 13) {
+        return false;
+    }
+    CardBuf c(hand.data(), n);
+    stableSort(c.data(), n, PokerSuitCompare);
+    std::vector<char> taken(n, 0);
+    CardBuf result(n);
+    // The first card with enough later cards of its own suit leads the group; followers first.
+    auto takeGroup = [&](size_t size, bool firstOnly) {
+        for (size_t q = 0; q < n; ++q) {
+            if (taken[q]) {
+                continue;
+            }
+            if (validSuit(c[q].suit)) {
+                size_t follow[4];
+                size_t got = 0;
+                for (size_t k = q + 1; k < n && got + 1 < size; ++k) {
+                    if (!taken[k] && c[k].suit == c[q].suit) {
+                        follow[got++] = k;
+                    }
+                }
+                if (got + 1 == size) {
+                    for (size_t f = 0; f < got; ++f) {
+                        result.push_back(c[follow[f]]);
+                        taken[follow[f]] = 1;
+                    }
+                    result.push_back(c[q]);
+                    taken[q] = 1;
+                    return true;
+                }
+            }
+            if (firstOnly) {
+                return false;
+            }
+        }
+        return false;
+    };
+    if (!takeGroup(5, false) || !takeGroup(5, false) || !takeGroup(3, true)) {
+        return false;
+    }
+    if (std::find(taken.begin(), taken.end(), 0) != taken.end()) {
+        return false;
+    }
+    hand.assign(result.data(), result.data() + n);
+    return true;
+}
+
+bool CLogic_ShiSanZhang::IsRemainPokerSunZi(const std::vector<POKER>& ten,
+                                            std::vector<POKER>& out) const {
+    out.clear();
+    if (ten.size() != 10) {
+        return false;
+    }
+    if (packable(ten) && !twoFiveRuns(packPoints(ten.data(), 10))) {
+        return false;
+    }
+    for (uint32_t sel = 0x1f; sel < (1u << 10); sel = nextSelection(sel)) {
+        POKER five[5];
+        size_t k = 0;
+        for (size_t i = 0; i < 10; ++i) {
+            if (sel & (1u << i)) {
+                five[k++] = ten[i];
+            }
+        }
+        if (!wholeRun(five, 5)) {
+            continue;
+        }
+        // The other five: every card equal to a chosen one leaves with it.
+        POKER other[10];
+        size_t m = 0;
+        for (const POKER& c : ten) {
+            if (std::find(five, five + 5, c) == five + 5) {
+                other[m++] = c;
+            }
+        }
+        if (m != 5 || !wholeRun(other, 5)) {
+            continue;
+        }
+        appendRun(five, 5, out);
+        appendRun(other, 5, out);
+        return true;
+    }
+    return false;
+}
+
+bool CLogic_ShiSanZhang::IsSanShunZi(const std::vector<POKER>& hand,
+                                     std::vector<POKER>& out) const {
+    out.clear();
+    if (hand.size() != 13) {
+        return false;
+    }
+    const bool quick = packable(hand);
+    if (quick && !threeFiveFiveRuns(packPoints(hand.data(), 13))) {
+        return false;
+    }
+    std::vector<POKER> ten, rest;
+    ten.reserve(13);
+    for (uint32_t sel = 0x7; sel < (1u << 13); sel = nextSelection(sel)) {
+        POKER three[3];
+        size_t k = 0;
+        for (size_t i = 0; i < 13; ++i) {
+            if (sel & (1u << i)) {
+                three[k++] = hand[i];
+            }
+        }
+        if (!wholeRun(three, 3)) {
+            continue;
+        }
+        ten.clear();
+        for (const POKER& c : hand) {
+            if (std::find(three, three + 3, c) == three + 3) {
+                ten.push_back(c);
+            }
+        }
+        if (ten.size() != 10 || (quick && !twoFiveRuns(packPoints(ten.data(), 10)))) {
+            continue;
+        }
+        if (IsRemainPokerSunZi(ten, rest)) {
+            appendRun(three, 3, out);
+            out.insert(out.end(), rest.begin(), rest.end());
+            return true;
+        }
+    }
+    return false;
+}
+
+bool CLogic_ShiSanZhang::IsLiuDuiBan(std::vector<POKER>& hand) const {
+    const size_t n = hand.size();
+    if (n < 13) {
+        return false;
+    }
+    CardBuf d(hand.data(), n);
+    sortDesc(d.data(), n);
+    size_t singles = 0;
+    for (size_t i = 0; i < n;) {
+        if (i + 1 < n && d[i].point == d[i + 1].point) {
+            i += 2;
+        } else if (++singles > 1) {
+            return false;
+        } else {
+            ++i;
+        }
+    }
+    hand.assign(d.data(), d.data() + n);
+    return true;
+}
+
+bool CLogic_ShiSanZhang::IsYiTiaoLong(const std::vector<POKER>& hand) const {
+    const size_t n = hand.size();
+    if (n < 13) {
+        return false;
+    }
+    CardBuf d(hand.data(), n);
+    sortDesc(d.data(), n);
+    for (size_t i = 1; i < n; ++i) {
+        if (d[i].point != d[i - 1].point - 1) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool CLogic_ShiSanZhang::IsZunQinglong(const std::vector<POKER>& hand) const {
+    if (hand.size() < 13) {
+        return false;
+    }
+    size_t count[5] = {0, 0, 0, 0, 0};
+    for (const POKER& c : hand) {
+        if (validSuit(c.suit)) {
+            ++count[c.suit];
+        }
+    }
+    const bool oneSuit = std::find(count + 1, count + 5, 13) != count + 5;
+    return oneSuit && IsYiTiaoLong(hand);
+}
+
+int CLogic_ShiSanZhang::CheckSpecialSuitPatterns(std::vector<POKER>& hand) const {
+    if (hand.size() < 13) {
+        return 0;
+    }
+    std::vector<POKER> straights;
+    if (IsYiTiaoLong(hand)) {
+        return 4;
+    }
+    if (IsLiuDuiBan(hand)) {
+        return 3;
+    }
+    if (IsSanTongHua(hand)) {
+        return 1;
+    }
+    if (IsSanShunZi(hand, straights)) {
+        return 2;
+    }
+    if (IsZunQinglong(hand)) {
+        return 5;
+    }
+    return 0;
+}
+
+void CLogic_ShiSanZhang::sortSpecialPoker(std::vector<POKER>& hand, int type) const {
+    const size_t n = hand.size();
+    switch (type) {
+    case 1: {
+        // Groups led by the lowest card left, each of one suit; kept only as 3 + 5 + 5.
+        std::vector<POKER> up = hand;
+        stableSort(up.data(), n, PokerUpPointCompare);
+        std::vector<char> taken(n, 0);
+        std::vector<POKER> front, middle, back;
+        for (int round = 0; round < 3; ++round) {
+            std::vector<POKER> group;
+            for (size_t i = 0; i < n && group.size() < 5; ++i) {
+                if (!taken[i] && (group.empty() || up[i].suit == group[0].suit)) {
+                    group.push_back(up[i]);
+                    taken[i] = 1;
+                }
+            }
+            if (group.size() == 3 && front.empty()) {
+                front = group;
+            } else if (group.size() == 5 && middle.empty()) {
+                middle = group;
+            } else if (group.size() == 5 && back.empty()) {
+                back = group;
+            } else {
+                return;
+            }
+        }
+        if (n != 13) {
+            return;
+        }
+        hand = front;
+        hand.insert(hand.end(), middle.begin(), middle.end());
+        hand.insert(hand.end(), back.begin(), back.end());
+        return;
+    }
+    case 2: {
+        std::vector<POKER> out;
+        if (IsSanShunZi(hand, out)) {
+            hand.swap(out);
+        }
+        return;
+    }
+    case 3: {
+        stableSort(hand.data(), n, PokerUpPointCompare);
+        for (size_t i = 0; i < n; i += 2) {
+            if (i + 1 >= n || hand[i].point != hand[i + 1].point) {
+                const POKER single = hand[i];
+                hand.erase(hand.begin() + static_cast<std::ptrdiff_t>(i));
+                hand.push_back(single);
+                return;
+            }
+        }
+        return;
+    }
+    case 4:
+    case 5:
+        stableSort(hand.data(), n, PokerUpPointCompare);
+        return;
+    default:
+        return;
     }
 }

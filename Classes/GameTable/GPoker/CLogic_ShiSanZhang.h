@@ -3,13 +3,21 @@
 #include <cstdint>
 #include <vector>
 
+#include "GameTable/GPoker/FourData.h"
 #include "GameTable/GPoker/POKER.h"
+#include "GameTable/GPoker/PairsData.h"
+#include "GameTable/GPoker/SinglesData.h"
+#include "GameTable/GPoker/StraightData.h"
+#include "GameTable/GPoker/TPairsData.h"
+#include "GameTable/GPoker/TriplesData.h"
 
-// The thirteen-card rules: row patterns and categories, row comparison. Stateless; every answer
-// depends on the arguments only.
+// The thirteen-card rules: row patterns and categories, row comparison, hint candidates and the
+// special hands. Stateless; every answer depends on the arguments only.
 //
 // Row categories: 0 empty, 1 high card, 2 pair, 3 two pairs, 4 three of a kind, 5 straight,
 // 6 flush, 7 full house, 8 four of a kind, 9 straight flush.
+// Special-hand types: 0 none, 1 three flushes, 2 three straights, 3 six pairs and a single,
+// 4 dragon, 5 supreme dragon.
 //
 // Cards of equal rank in a sort keep their relative order. A card whose suit is not 1..4 belongs
 // to no suit: it is never part of a flush or a straight flush.
@@ -47,4 +55,34 @@ public:
     // 1 when a wins, -1 when b wins, 0 when undecided; type := the winner's (or the common)
     // category. High-card rows come back sorted as by CheckSuitPatterns.
     int8_t PokerCmp(std::vector<POKER>& a, std::vector<POKER>& b, int8_t& type) const;
+
+    // Hint candidates, appended to out in their fixed order; each returns 1, except that
+    // GetFlushData returns 0 for fewer than five cards.
+    int GetPairData(std::vector<POKER> cards, std::vector<PairsData>& out, bool filter) const;
+    int GetTPairData(std::vector<POKER> cards, std::vector<TPairsData>& out) const;
+    int GetTripData(std::vector<POKER> cards, std::vector<TriplesData>& out) const;
+    int GetFourData(std::vector<POKER> cards, std::vector<FourData>& out) const;
+    int GetStraightData(std::vector<POKER> cards, std::vector<StraightData>& out) const;
+    int GetFlushData(std::vector<POKER> cards, std::vector<StraightData>& out) const;
+    int GetGrandStraightData(std::vector<POKER> cards, std::vector<StraightData>& out) const;
+    int GetSingleData(std::vector<POKER> cards, std::vector<SinglesData>& out) const;
+
+    // Keeps bigger sets whole: drops the candidates that split a larger set of their point,
+    // unless that would drop them all.
+    void FilterSplit(const std::vector<POKER>& cards, std::vector<PairsData>& candidates) const;
+    void FilterSplit(const std::vector<POKER>& cards, std::vector<TPairsData>& candidates) const;
+    void FilterSplit(const std::vector<POKER>& cards, std::vector<TriplesData>& candidates) const;
+
+    // Special hands of thirteen cards. IsSanTongHua and IsLiuDuiBan rewrite the hand on success
+    // (flush groups of 5, 5, 3; points descending).
+    bool IsSanTongHua(std::vector<POKER>& hand) const;
+    bool IsSanShunZi(const std::vector<POKER>& hand, std::vector<POKER>& out) const;
+    bool IsRemainPokerSunZi(const std::vector<POKER>& ten, std::vector<POKER>& out) const;
+    bool IsLiuDuiBan(std::vector<POKER>& hand) const;
+    bool IsYiTiaoLong(const std::vector<POKER>& hand) const;
+    bool IsZunQinglong(const std::vector<POKER>& hand) const;
+    int CheckSpecialSuitPatterns(std::vector<POKER>& hand) const;
+    // Lays a special hand out as front 3, middle 5, back 5. A hand that does not decompose as
+    // its type says is left unchanged.
+    void sortSpecialPoker(std::vector<POKER>& hand, int type) const;
 };
