@@ -92,6 +92,7 @@ std::list<Clock::Waiter>::iterator Clock::enlist(std::function<void()> wake) {
     {
         std::lock_guard<std::mutex> lock(mutex_);
         waiters_.push_back(Waiter{std::move(wake), 0});
+        ++begun_;
         it = std::prev(waiters_.end());
     }
     changed_.notify_all();
@@ -118,6 +119,7 @@ void Clock::sleepFor(Micros duration) {
     }
     Micros deadline = manualNow_ + duration;
     ++sleepers_;
+    ++begun_;
     changed_.notify_all();
     changed_.wait(lock, [&] { return !manual_ || manualNow_ >= deadline; });
     --sleepers_;
@@ -133,6 +135,16 @@ size_t Clock::blockedCount() const {
 void Clock::awaitBlocked(size_t count) const {
     std::unique_lock<std::mutex> lock(mutex_);
     changed_.wait(lock, [&] { return waiters_.size() + sleepers_ >= count; });
+}
+
+size_t Clock::waitsBegun() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return begun_;
+}
+
+void Clock::awaitWaitsBegun(size_t count) const {
+    std::unique_lock<std::mutex> lock(mutex_);
+    changed_.wait(lock, [&] { return begun_ >= count; });
 }
 
 } // namespace hostkit

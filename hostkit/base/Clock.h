@@ -52,6 +52,10 @@ public:
     size_t blockedCount() const;
     // Blocks the caller until at least `count` threads are blocked in manual waits or sleeps.
     void awaitBlocked(size_t count) const;
+    // Manual waits and sleeps begun since the process started, and a block until `count` have
+    // begun. A wait that has begun cannot miss a later advance, so a test can advance at once.
+    size_t waitsBegun() const;
+    void awaitWaitsBegun(size_t count) const;
 
     // 2017-01-01 00:00:00 UTC: a fixed, readable start for manual wall time.
     static constexpr Micros kDefaultWallStart = 1483228800LL * kMicrosPerSecond;
@@ -74,6 +78,7 @@ private:
     Micros wallStart_ = kDefaultWallStart;
     std::list<Waiter> waiters_;
     size_t sleepers_ = 0;
+    size_t begun_ = 0;
 };
 
 template <class Mutex, class Cv, class Pred>
@@ -85,13 +90,14 @@ bool Clock::waitFor(std::unique_lock<Mutex>& lock, Cv& cv, Micros timeout, Pred 
         return cv.wait_until(lock, deadline, pred);
     }
     Mutex* mutex = lock.mutex();
-    // The waker takes the waiter's own mutex before notifying, so an advance cannot slip in
-    // between the deadline check below and the wait.
+    // The deadline is fixed before the wait counts as begun (see awaitWaitsBegun). The waker
+    // takes the waiter's own mutex before notifying, so an advance cannot slip in between the
+    // deadline check below and the wait.
+    Micros deadline = now() + timeout;
     auto it = enlist([mutex, &cv] {
         std::lock_guard<Mutex> guard(*mutex);
         cv.notify_all();
     });
-    Micros deadline = now() + timeout;
     while (!pred() && now() < deadline)
         cv.wait(lock);
     // Leaving needs the waiter's mutex free, since a waker may be waiting for it.

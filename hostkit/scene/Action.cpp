@@ -309,9 +309,14 @@ public:
             if (stopped_ || !inner_->isDone())
                 return 0;
             inner_->start(target_);
-            // An instant round, or a round that ended exactly, waits for the next frame.
-            if (inner_->duration() == 0 || dt == 0)
+            // An instant round runs once per frame.
+            if (inner_->duration() == 0)
                 return 0;
+            // A round that ended exactly still begins the next one now.
+            if (dt == 0) {
+                inner_->advance(0);
+                return 0;
+            }
         }
     }
     void stop() override {
