@@ -1,0 +1,150 @@
+// The common dialogs' layouts in the sample pack hold every widget the dialogs look up, with the
+// kind and parent they are looked up with.
+
+#include "support/FrameDriver.h"
+
+#include "hostkit/files/Files.h"
+#include "hostkit/ui/LayoutDescription.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using hostkit::LayoutKind;
+using hostkit::LayoutNode;
+
+// One step of a lookup: by name, or by tag when the name is empty; `deep` searches the subtree.
+struct Step {
+    std::string name;
+    int tag = -1;
+    bool deep = false;
+};
+
+Step child(const std::string& name) {
+    return Step{name, -1, false};
+}
+Step below(const std::string& name) {
+    return Step{name, -1, true};
+}
+Step tagged(int tag) {
+    return Step{"", tag, false};
+}
+
+bool matches(const LayoutNode& node, const Step& step) {
+    return step.name.empty() ? node.tag == step.tag : node.name == step.name;
+}
+
+const LayoutNode* findDeep(const LayoutNode& from, const Step& step) {
+    for (const LayoutNode& c : from.children) {
+        if (matches(c, step))
+            return &c;
+        if (const LayoutNode* found = findDeep(c, step))
+            return found;
+    }
+    return nullptr;
+}
+
+const LayoutNode* follow(const LayoutNode& root, const std::vector<Step>& path) {
+    const LayoutNode* at = &root;
+    for (const Step& step : path) {
+        const LayoutNode* next = nullptr;
+        if (step.deep) {
+            next = findDeep(*at, step);
+        } else {
+            for (const LayoutNode& c : at->children) {
+                if (matches(c, step)) {
+                    next = &c;
+                    break;
+                }
+            }
+        }
+        if (!next)
+            return nullptr;
+        at = next;
+    }
+    return at;
+}
+
+struct Lookup {
+    std::vector<Step> path;
+    LayoutKind kind;
+};
+
+struct LayoutCase {
+    const char* file;
+    std::vector<Lookup> lookups;
+};
+
+TEST(CommonDialogLayouts, HoldEveryWidgetTheDialogsLookUp) {
+    hktest::FrameDriver driver;
+    const std::vector<LayoutCase> cases = {
+        {"DialogLayer.csb",
+         {{{tagged(2)}, LayoutKind::Layout},
+          {{tagged(5), tagged(1), tagged(1)}, LayoutKind::Button},
+          {{tagged(5), tagged(1), tagged(3)}, LayoutKind::Button},
+          {{tagged(5), tagged(1), tagged(2)}, LayoutKind::Button}}},
+        {"Common/commontips.json",
+         {{{child("Image_1")}, LayoutKind::Image},
+          {{child("Image_1"), child("Label_2")}, LayoutKind::Text}}},
+        {"Home05.csb",
+         {{{child("base")}, LayoutKind::Layout},
+          {{child("base"), child("tongyong")}, LayoutKind::Image},
+          {{child("base"), child("tongyong"), tagged(1)}, LayoutKind::Text},
+          {{child("base"), child("tongyong"), tagged(2)}, LayoutKind::Text},
+          {{child("base"), below("Button_1")}, LayoutKind::Button},
+          {{child("base"), below("Button_2")}, LayoutKind::Button},
+          {{child("base"), below("Button_3")}, LayoutKind::Button}}},
+        {"Home04.csb",
+         {{{child("base")}, LayoutKind::Layout},
+          {{child("base"), tagged(1), child("yinyue")}, LayoutKind::Button},
+          {{child("base"), tagged(1), child("yinxiao")}, LayoutKind::Button},
+          {{child("base"), tagged(1), child("zhendong")}, LayoutKind::Button},
+          {{child("base"), below("guanbi")}, LayoutKind::Button}}},
+        {"Home08.csb",
+         {{{child("base"), child("zhifu")}, LayoutKind::Image},
+          {{child("base"), child("zhifu"), child("guanbi")}, LayoutKind::Button},
+          {{child("base"), child("zhifu"), child("wanfa01")}, LayoutKind::Button},
+          {{child("base"), child("zhifu"), child("paixing01")}, LayoutKind::Button},
+          {{child("base"), child("zhifu"), child("caozuo01")}, LayoutKind::Button},
+          {{child("base"), child("zhifu"), child("wanfa01"), child("wanfa02")}, LayoutKind::Image},
+          {{child("base"), child("zhifu"), child("paixing01"), child("paixing02")},
+           LayoutKind::Image},
+          {{child("base"), child("zhifu"), child("caozuo01"), child("cuozuo02")},
+           LayoutKind::Image}}},
+        {"Login04.csb",
+         {{{child("base"), child("UI")}, LayoutKind::Sprite},
+          {{child("base"), child("UI"), child("queding")}, LayoutKind::Button}}},
+    };
+    for (const LayoutCase& c : cases) {
+        SCOPED_TRACE(c.file);
+        auto description = hostkit::loadLayoutDescription(c.file);
+        ASSERT_NE(description, nullptr);
+        for (size_t i = 0; i < c.lookups.size(); ++i) {
+            const LayoutNode* node = follow(description->root, c.lookups[i].path);
+            ASSERT_NE(node, nullptr) << "lookup " << i;
+            EXPECT_EQ(node->kind, c.lookups[i].kind) << "lookup " << i;
+        }
+    }
+}
+
+TEST(CommonDialogLayouts, PicturesAndSoundsTheDialogsNameAreInThePack) {
+    hktest::FrameDriver driver;
+    const std::vector<std::string> files = {
+        "small_black.png",      "home/On.png",
+        "home/Off.png",         "home/retry1.png",
+        "home/retry2.png",      "home/retry3.png",
+        "sound/bgm_login.mp3",  "sound/bgm_home.mp3",
+        "sound/bgmusic.mp3",    "sound/click01.mp3",
+        "sound/click02.wav",    "sound/click03.mp3",
+        "sound/click_ture.wav", "sound/click_cancel.mp3",
+        "sound/window.mp3",     "sound/right.mp3",
+        "sound/wrong.mp3",
+    };
+    for (const std::string& f : files)
+        EXPECT_NE(hostkit::Files::get().fullPath(f), "") << f;
+}
+
+} // namespace
