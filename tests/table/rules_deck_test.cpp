@@ -47,12 +47,20 @@ TEST(RulesDeck, EveryFiveCardRowIsClassified) {
                         row[2] = d[c];
                         row[3] = d[e];
                         row[4] = d[f];
-                        // Every 97th row is also checked against an independent histogram count.
-                        const bool check = (a + b + c + e + f) % 97 == 0;
+                        // Some rows are also checked against an independent histogram count.
+                        const bool check = (a + b + c + e + f) % 37 == 0;
                         const int expected = check ? tabletest::standardRank(row)[0] : -1;
+                        std::vector<POKER> plainRow, plainOut;
+                        if (check) {
+                            plainRow = row;
+                        }
                         const int category = rules.CheckSuitPatterns(row, out);
                         ++count[category];
-                        if (out.size() != kPatternSize[category] ||
+                        // The same rows against the plain rules: pattern and reordering.
+                        const bool plainDiffers =
+                            check && (plain::CheckSuitPatterns(plainRow, plainOut) != category ||
+                                      plainOut != out || plainRow != row);
+                        if (out.size() != kPatternSize[category] || plainDiffers ||
                             (check && category != expected)) {
                             if (++mismatches < 5) {
                                 ADD_FAILURE() << text(row) << " -> " << category;

@@ -2,12 +2,21 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <initializer_list>
+#include <memory>
 
 namespace {
 
 bool validSuit(int suit) {
     return suit >= 1 && suit <= 4;
 }
+
+// The card orders as function objects, so that the sorts below inline them.
+const auto byPointDown = [](const POKER& a, const POKER& b) { return PokerPointCompare(a, b); };
+const auto byPointUp = [](const POKER& a, const POKER& b) { return PokerUpPointCompare(a, b); };
+const auto bySuitDown = [](const POKER& a, const POKER& b) { return PokerSuitCompare(a, b); };
+const auto bySuitPoint = [](const POKER& a, const POKER& b) { return PokerCompare(a, b); };
+const auto byPointSuit = [](const POKER& a, const POKER& b) { return PokerPointSuitCompare(a, b); };
 
 // Stable insertion sort: rows are a handful of cards, and a stable order makes every pattern's
 // choice among equal cards reproducible. Oversized input falls back to the library sort.
@@ -31,7 +40,7 @@ void stableSort(T* first, size_t n, Less less) {
 // Scratch cards: inline up to a full hand, on the heap only for oversized input.
 class CardBuf {
 public:
-    CardBuf() = default;
+    CardBuf() {}
     explicit CardBuf(size_t capacity) { reserve(capacity); }
     CardBuf(const POKER* src, size_t n) {
         reserve(n);
@@ -42,9 +51,9 @@ public:
     CardBuf& operator=(const CardBuf&) = delete;
 
     void reserve(size_t cap) {
-        if (cap > kInline) {
-            heap_.resize(cap);
-            p_ = heap_.data();
+        if (cap > kInline && !heap_) {
+            heap_.reset(new POKER[cap]);
+            p_ = heap_.get();
         }
     }
     void clear() { n_ = 0; }
@@ -57,15 +66,21 @@ public:
 
 private:
     static constexpr size_t kInline = 16;
-    POKER inline_[kInline];
-    std::vector<POKER> heap_;
+    // Left unset: every card is written before it is read.
+    union {
+        POKER inline_[kInline];
+    };
+    std::unique_ptr<POKER[]> heap_;
     POKER* p_ = inline_;
     size_t n_ = 0;
 };
 
 // Pattern cards of one row: never more than six (two pairs found through a four of a kind).
 struct Pattern {
-    POKER c[6];
+    Pattern() {}
+    union {
+        POKER c[6];
+    };
     size_t n = 0;
     void clear() { n = 0; }
     void push_back(const POKER& card) { c[n++] = card; }
@@ -74,7 +89,7 @@ struct Pattern {
 };
 
 void sortDesc(POKER* c, size_t n) {
-    stableSort(c, n, PokerPointCompare);
+    stableSort(c, n, byPointDown);
 }
 
 void acesHigh(POKER* c, size_t n) {
@@ -187,7 +202,7 @@ bool huLuSorted(const POKER* d, size_t n, Sink& out) {
         return false;
     }
     CardBuf up(d, n);
-    stableSort(up.data(), n, PokerUpPointCompare);
+    stableSort(up.data(), n, byPointUp);
     if (huLuScan(up.data(), n, out)) {
         return true;
     }
@@ -327,7 +342,7 @@ bool tongHuaShunRow(const POKER* row, size_t n, Sink& out) {
                 bucket.push_back(row[i]);
             }
         }
-        stableSort(bucket.data(), bucket.size(), PokerCompare);
+        stableSort(bucket.data(), bucket.size(), bySuitPoint);
         if (windowsShunZi(bucket.data(), bucket.size(), out)) {
             return true;
         }
@@ -336,7 +351,7 @@ bool tongHuaShunRow(const POKER* row, size_t n, Sink& out) {
                 bucket[i].point = 1;
             }
         }
-        stableSort(bucket.data(), bucket.size(), PokerCompare);
+        stableSort(bucket.data(), bucket.size(), bySuitPoint);
         if (windowsShunZi(bucket.data(), bucket.size(), out)) {
             return true;
         }
@@ -400,10 +415,118 @@ int classify(const POKER* row, size_t n, Pattern& pat) {
     return 1;
 }
 
+bool ordinaryFive(const POKER* row, size_t n) {
+    if (n != 5) {
+        return false;
+    }
+    for (size_t i = 0; i < 5; ++i) {
+        if (row[i].point < 2 || row[i].point > 14) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Five cards with points 2..14, the common row: the same answers as classify, read off the
+// equal neighbours of the stable point-descending order s instead of running each test.
+int classifyFive(const POKER* row, POKER* s, Pattern& pat) {
+    pat.clear();
+    for (int i = 0; i < 5; ++i) {
+        int pos = 0;
+        for (int j = 0; j < 5; ++j) {
+            pos += row[j].point > row[i].point || (j < i && row[j].point == row[i].point);
+        }
+        s[pos] = row[i];
+    }
+    const bool e0 = s[0].point == s[1].point, e1 = s[1].point == s[2].point;
+    const bool e2 = s[2].point == s[3].point, e3 = s[3].point == s[4].point;
+    bool flush = validSuit(row[0].suit);
+    for (int i = 1; i < 5; ++i) {
+        flush = flush && row[i].suit == row[0].suit;
+    }
+    auto take = [&](std::initializer_list<int> at) {
+        for (int k : at) {
+            pat.push_back(s[k]);
+        }
+    };
+    if (!e0 && !e1 && !e2 && !e3) {
+        const bool run = s[0].point - s[4].point == 4;
+        const bool wheel = s[0].point == 14 && s[1].point == 5 && s[4].point == 2;
+        if (run || wheel) {
+            // Start card last; in the wheel the ace reads after the 2 and the 5 starts.
+            run ? take({1, 2, 3, 4, 0}) : take({2, 3, 4, 0, 1});
+            return flush ? 9 : 5;
+        }
+        if (flush) {
+            std::copy(row, row + 5, pat.c);
+            pat.n = 5;
+            return 6;
+        }
+        return 1;
+    }
+    if (e0 && e1 && e2) {
+        take({0, 1, 2, 3});
+        return 8;
+    }
+    if (e1 && e2 && e3) {
+        take({1, 2, 3, 4});
+        return 8;
+    }
+    if (e0 && e1 && e3) {
+        take({0, 1, 2, 3, 4});
+        return 7;
+    }
+    if (e0 && e2 && e3) {
+        take({2, 3, 4, 0, 1});
+        return 7;
+    }
+    if (flush) {
+        std::copy(row, row + 5, pat.c);
+        pat.n = 5;
+        return 6;
+    }
+    if (e0 && e1) {
+        take({0, 1, 2});
+        return 4;
+    }
+    if (e1 && e2) {
+        take({1, 2, 3});
+        return 4;
+    }
+    if (e2 && e3) {
+        take({2, 3, 4});
+        return 4;
+    }
+    if (e0 && e2) {
+        take({0, 1, 2, 3});
+        return 3;
+    }
+    if (e0 && e3) {
+        take({0, 1, 3, 4});
+        return 3;
+    }
+    if (e1 && e3) {
+        take({1, 2, 3, 4});
+        return 3;
+    }
+    const int k = e0 ? 0 : e1 ? 1 : e2 ? 2 : 3;
+    take({k, k + 1});
+    return 2;
+}
+
 int classifyInPlace(std::vector<POKER>& row, Pattern& pat) {
+    if (ordinaryFive(row.data(), row.size())) {
+        POKER s[5];
+        const int category = classifyFive(row.data(), s, pat);
+        if (category == 1) {
+            // Distinct points: the point order is already the point-then-suit order.
+            std::copy(s, s + 5, row.data());
+        }
+        return category;
+    }
     int category = classify(row.data(), row.size(), pat);
     if (category == 1) {
-        stableSort(row.data(), row.size(), PokerPointSuitCompare);
+        stableSort(row.data(), row.size(), byPointSuit);
     }
     return category;
 }
@@ -968,6 +1091,18 @@ int CLogic_ShiSanZhang::GetFlushData(std::vector<POKER> cards,
     if (cards.size() < 5) {
         return 0;
     }
+    // Every five of a suit is a candidate: room for them all at once.
+    size_t count[5] = {0, 0, 0, 0, 0};
+    for (const POKER& c : cards) {
+        if (validSuit(c.suit)) {
+            ++count[c.suit];
+        }
+    }
+    size_t total = out.size();
+    for (size_t k : count) {
+        total += k < 5 ? 0 : k * (k - 1) * (k - 2) * (k - 3) * (k - 4) / 120;
+    }
+    out.reserve(total);
     FiveCardSearch(cards, false, true, out).walk(0, 0, 0, 0, 0, 0);
     return 1;
 }
@@ -1027,7 +1162,7 @@ bool CLogic_ShiSanZhang::IsSanTongHua(std::vector<POKER>& hand) const {
         return false;
     }
     CardBuf c(hand.data(), n);
-    stableSort(c.data(), n, PokerSuitCompare);
+    stableSort(c.data(), n, bySuitDown);
     std::vector<char> taken(n, 0);
     CardBuf result(n);
     // The first card with enough later cards of its own suit leads the group; followers first.
@@ -1228,7 +1363,7 @@ void CLogic_ShiSanZhang::sortSpecialPoker(std::vector<POKER>& hand, int type) co
     case 1: {
         // Groups led by the lowest card left, each of one suit; kept only as 3 + 5 + 5.
         std::vector<POKER> up = hand;
-        stableSort(up.data(), n, PokerUpPointCompare);
+        stableSort(up.data(), n, byPointUp);
         std::vector<char> taken(n, 0);
         std::vector<POKER> front, middle, back;
         for (int round = 0; round < 3; ++round) {
@@ -1265,7 +1400,7 @@ void CLogic_ShiSanZhang::sortSpecialPoker(std::vector<POKER>& hand, int type) co
         return;
     }
     case 3: {
-        stableSort(hand.data(), n, PokerUpPointCompare);
+        stableSort(hand.data(), n, byPointUp);
         for (size_t i = 0; i < n; i += 2) {
             if (i + 1 >= n || hand[i].point != hand[i + 1].point) {
                 const POKER single = hand[i];
@@ -1278,7 +1413,7 @@ void CLogic_ShiSanZhang::sortSpecialPoker(std::vector<POKER>& hand, int type) co
     }
     case 4:
     case 5:
-        stableSort(hand.data(), n, PokerUpPointCompare);
+        stableSort(hand.data(), n, byPointUp);
         return;
     default:
         return;
