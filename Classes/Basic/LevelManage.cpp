@@ -81,16 +81,7 @@ char* LevelManage::getBuffer(int& length, int headerRoom, BUFFERTYPE type) const
             text += '[';
             text += group.first;
             text += '=';
-            bool first = true;
-            for (const auto& entry : *entries) {
-                if (!first) {
-                    text += ',';
-                }
-                first = false;
-                text += entry.first;
-                text += ',';
-                text += entry.second->read();
-            }
+            recordcut::appendLevelsText(text, *entries);
             text += ']';
         }
     } else if (!ToJson(text)) {
@@ -158,10 +149,9 @@ bool LevelManage::ToLevel(hostkit::Data bytes) {
     if (bytes.isNull()) {
         return false;
     }
-    tool::EncryptData key = keys::fileKey();
-    tool::aDecryptChar(bytes.bytes(), static_cast<int>(bytes.size()), &key);
+    // The reader holds the file key: it unscrambles the copy once, in place.
     XMemFile reader;
-    reader.OpenMemFile(bytes.bytes(), static_cast<unsigned>(bytes.size()), false);
+    reader.OpenMemFile(bytes.bytes(), static_cast<unsigned>(bytes.size()), true);
     Levels* current = nullptr;
     std::string currentName;
     bool expectGroup = true;

@@ -45,11 +45,9 @@ bool LevelManage::analysis(hostkit::Data bytes) {
     if (bytes.isNull()) {
         return false;
     }
-    tool::EncryptData key = keys::fileKey();
-    tool::aDecryptChar(bytes.bytes(), static_cast<int>(bytes.size()), &key);
+    // The reader holds the file key: it unscrambles the copy once, in place.
     XMemFile reader;
-    // Unscrambled above already; the reader must not do it a second time.
-    reader.OpenMemFile(bytes.bytes(), static_cast<unsigned>(bytes.size()), false);
+    reader.OpenMemFile(bytes.bytes(), static_cast<unsigned>(bytes.size()), true);
 
     std::string blockName;
     bool blockOpen = false;

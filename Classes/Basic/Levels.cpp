@@ -120,22 +120,26 @@ void Levels::clear() {
     entries_.reset();
 }
 
+void recordcut::appendLevelsText(std::string& out, const Levels::EntryMap& entries) {
+    bool first = true;
+    for (const auto& entry : entries) {
+        if (!first) {
+            out += ',';
+        }
+        first = false;
+        out += entry.first;
+        out += ',';
+        out += entry.second->read();
+    }
+}
+
 char* Levels::getBuffer(int& length, int headerRoom, BUFFERTYPE type) const {
     std::string text;
     if (type == BUFFER_TEXT) {
         if (!entries_) {
             return nullptr;
         }
-        bool first = true;
-        for (const auto& entry : *entries_) {
-            if (!first) {
-                text += ',';
-            }
-            first = false;
-            text += entry.first;
-            text += ',';
-            text += entry.second->read();
-        }
+        recordcut::appendLevelsText(text, *entries_);
     } else if (type == BUFFER_JSON) {
         if (!ToJson(text, ':')) {
             return nullptr;

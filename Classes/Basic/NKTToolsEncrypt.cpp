@@ -104,25 +104,32 @@ int NKTToolsEncrypt::DecryptUp(const unsigned char* source, unsigned char* desti
 }
 
 namespace tool {
+namespace {
 
-int aEncryptChar(unsigned char* buffer, int length, EncryptData* pair) {
+// A negative int length would become a huge unsigned one: refuse it with the null cases.
+int inPlace(unsigned char* buffer, int length, const EncryptData* pair, bool scramble) {
     if (pair == nullptr || buffer == nullptr || length <= 0) {
         return 0;
     }
     NKTToolsEncrypt scrambler;
     scrambler.SetNewEncryptKey(pair->seed, pair->key, 0);
-    scrambler.EncryptUp(buffer, buffer, static_cast<unsigned long>(length));
+    const auto count = static_cast<unsigned long>(length);
+    if (scramble) {
+        scrambler.EncryptUp(buffer, buffer, count);
+    } else {
+        scrambler.DecryptUp(buffer, buffer, count);
+    }
     return 1;
 }
 
+} // namespace
+
+int aEncryptChar(unsigned char* buffer, int length, EncryptData* pair) {
+    return inPlace(buffer, length, pair, true);
+}
+
 int aDecryptChar(unsigned char* buffer, int length, EncryptData* pair) {
-    if (pair == nullptr || buffer == nullptr || length <= 0) {
-        return 0;
-    }
-    NKTToolsEncrypt scrambler;
-    scrambler.SetNewEncryptKey(pair->seed, pair->key, 0);
-    scrambler.DecryptUp(buffer, buffer, static_cast<unsigned long>(length));
-    return 1;
+    return inPlace(buffer, length, pair, false);
 }
 
 } // namespace tool

@@ -1,6 +1,8 @@
 #pragma once
 // Shared pieces of the record text readers and writers.
 
+#include "Basic/Levels.h"
+
 #include <climits>
 #include <cstring>
 #include <string>
@@ -36,6 +38,9 @@ public:
 private:
     std::string_view rest_;
 };
+
+// Appends the record text of one record's entries: key, ",", value, ... without a last comma.
+void appendLevelsText(std::string& out, const Levels::EntryMap& entries);
 
 // header room (zeroed), the text, a NUL. Null when the total does not fit an int.
 inline char* makeBuffer(const std::string& text, int headerRoom, int& length) {

@@ -21,6 +21,20 @@ bool isSafeFileName(const std::string& name) {
     return !(name.size() >= 2 && name[1] == ':');
 }
 
+bool isSafeRelativePath(const std::string& name) {
+    size_t start = 0;
+    for (;;) {
+        const size_t end = name.find('/', start);
+        if (!isSafeFileName(name.substr(start, end == std::string::npos ? end : end - start))) {
+            return false;
+        }
+        if (end == std::string::npos) {
+            return true;
+        }
+        start = end + 1;
+    }
+}
+
 void getPath(std::string& name, bool writable) {
     auto& files = hostkit::Files::get();
     name = writable ? files.writablePath() + name : files.fullPath(name);

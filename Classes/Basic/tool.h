@@ -13,6 +13,9 @@ namespace tool {
 // absolute, no "/" or "\", no "..", no control characters. Every name built from outside input
 // (an account, a room number, a mode) goes through this before it reaches a path.
 bool isSafeFileName(const std::string& name);
+// The same for a name that may lead through subfolders ("Script/Config.txt"): every part
+// between the "/" separators must pass isSafeFileName.
+bool isSafeRelativePath(const std::string& name);
 
 // Replaces name with its full path: the writable folder followed by name, or the lookup along
 // the resource search paths ("" when missing).

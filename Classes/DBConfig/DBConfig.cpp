@@ -1,35 +1,11 @@
 #include "DBConfig/DBConfig.h"
 
 #include "Basic/NKTFormat.h"
+#include "Basic/tool.h"
 #include "hostkit/base/Log.h"
 
 #include <mutex>
 #include <utility>
-
-namespace {
-
-// A file name of the update list, which the update server can replace: it must stay below the
-// folder it is looked up in (subfolders are fine).
-bool isSafeListedPath(const std::string& name) {
-    if (name.empty() || name[0] == '/' || name.find('\\') != std::string::npos)
-        return false;
-    for (unsigned char c : name) {
-        if (c < 0x20 || c == 0x7f)
-            return false;
-    }
-    size_t start = 0;
-    while (start <= name.size()) {
-        size_t end = name.find('/', start);
-        if (end == std::string::npos)
-            end = name.size();
-        if (name.compare(start, end - start, "..") == 0)
-            return false;
-        start = end + 1;
-    }
-    return true;
-}
-
-} // namespace
 
 DBConfig::DBConfig() : Singleton<DBConfig>(this), lookupLock_(std::make_unique<NKTMutex>()) {}
 
@@ -112,7 +88,8 @@ LevelManage* DBConfig::setHttpUpAutoSpript(Levels* block) {
     std::string fileName = block->getStrValue("fileName");
     if (fileName.empty())
         return nullptr;
-    if (!isSafeListedPath(fileName)) {
+    // The update server can replace the list: its names must stay below the folders searched.
+    if (!tool::isSafeRelativePath(fileName)) {
         hostkit::log("DBConfig: refused the listed file name %s", fileName.c_str());
         return nullptr;
     }

@@ -34,28 +34,21 @@ int RoomList::sequenceOf(const std::string& key) {
 }
 
 std::string RoomList::getRoomNum(int& highest) {
-    highest = 0;
-    std::string best;
-    if (!rooms_)
-        return best;
-    for (const auto& entry : rooms_->managers()) {
-        int n = sequenceOf(entry.first);
-        if (n > highest) {
-            highest = n;
-            best = entry.first;
-        }
-    }
-    return best;
+    return newest(nullptr, highest);
 }
 
 std::string RoomList::getRoomNum(const std::string& room, int& highest) {
+    return newest(&room, highest);
+}
+
+std::string RoomList::newest(const std::string* room, int& highest) const {
     highest = 0;
     std::string best;
     if (!rooms_)
         return best;
     for (const auto& entry : rooms_->managers()) {
         int n = sequenceOf(entry.first);
-        if (n > highest && roomOf(entry.first) == room) {
+        if (n > highest && (room == nullptr || roomOf(entry.first) == *room)) {
             highest = n;
             best = entry.first;
         }

@@ -31,5 +31,8 @@ public:
     static std::string plainLine(std::string text);
 
 private:
+    // The key with the highest sequence number, among the keys of *room when room is not null.
+    std::string newest(const std::string* room, int& highest) const;
+
     std::unique_ptr<sLevelManage> rooms_;
 };

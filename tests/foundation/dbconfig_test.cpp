@@ -1,6 +1,7 @@
 #include "Basic/EncryptKeys.h"
 #include "Basic/LevelManage.h"
 #include "DBConfig/DBConfig.h"
+#include "ScriptFixture.h"
 #include "hostkit/base/Log.h"
 #include "hostkit/files/Files.h"
 #include "support/TestFolder.h"
@@ -19,13 +20,7 @@ using hostkit::Files;
 // Writes a script file the way the game stores one: CR LF line ends, "[OVER]" last, scrambled
 // with the file key. Source lines are separated by "\n".
 void putScript(const std::string& path, const std::string& source) {
-    std::string text;
-    for (char c : source)
-        text += c == '\n' ? std::string("\r\n") : std::string(1, c);
-    text += "[OVER]";
-    tool::EncryptData key = keys::fileKey();
-    tool::aEncryptChar(reinterpret_cast<unsigned char*>(&text[0]), static_cast<int>(text.size()),
-                       &key);
+    const std::string text = fixture::scriptFile(source);
     fs::create_directories(fs::path(path).parent_path());
     ASSERT_TRUE(Files::get().writeWhole(path, text.data(), text.size())) << path;
 }

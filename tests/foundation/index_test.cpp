@@ -2,6 +2,7 @@
 #include "Basic/LevelManage.h"
 #include "DBConfig/RoomList.h"
 #include "DBConfig/cIndexManger.h"
+#include "ScriptFixture.h"
 #include "hostkit/files/Files.h"
 #include "support/TestFolder.h"
 
@@ -22,14 +23,7 @@ const char* const kSuffix = "GameIndexData.db";
 // Writes a scrambled script file into the writable folder from "\n"-separated source lines.
 void putScript(const hktest::TestFolder& folder, const std::string& name,
                const std::string& source) {
-    std::string text;
-    for (char c : source)
-        text += c == '\n' ? std::string("\r\n") : std::string(1, c);
-    text += "[OVER]";
-    tool::EncryptData key = keys::fileKey();
-    tool::aEncryptChar(reinterpret_cast<unsigned char*>(&text[0]), static_cast<int>(text.size()),
-                       &key);
-    folder.write(name, text);
+    folder.write(name, fixture::scriptFile(source));
 }
 
 std::string roomFile(const std::string& round, const std::string& line) {

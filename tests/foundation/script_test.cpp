@@ -4,6 +4,7 @@
 #include "Basic/ScriptErrors.h"
 #include "Basic/XMemFile.h"
 #include "Basic/tool.h"
+#include "ScriptFixture.h"
 #include "hostkit/base/Log.h"
 #include "hostkit/files/Files.h"
 #include "support/TestFolder.h"
@@ -21,12 +22,7 @@ namespace {
 using Pairs = std::map<std::string, std::string>;
 using Groups = std::map<std::string, Pairs>;
 
-std::string scrambled(std::string text) {
-    tool::EncryptData key = keys::fileKey();
-    tool::aEncryptChar(reinterpret_cast<unsigned char*>(&text[0]), static_cast<int>(text.size()),
-                       &key);
-    return text;
-}
+using fixture::scrambled;
 
 hostkit::Data fileOf(const std::string& clear) {
     const std::string s = scrambled(clear);
@@ -294,6 +290,15 @@ TEST_F(ScriptTest, UnsafeNamesAreRefused) {
         EXPECT_TRUE(tool::isSafeFileName(name)) << name;
         EXPECT_TRUE(m.SaveToFile(name, true)) << name;
     }
+}
+
+TEST(Tool, RelativePathsStayBelowTheirFolder) {
+    // Names below a folder may name subfolders, but every part must be a plain name.
+    for (const char* name : {"Script/Config.txt", "a/b/c.db", "x.db", "res/\xE4\xB8\x80.png"})
+        EXPECT_TRUE(tool::isSafeRelativePath(name)) << name;
+    for (const char* name : {"", "/etc/x", "../x", "a/../../x", "a/..", "a//b", "a/", "a\\b", "C:x",
+                             "a/C:x", "a/b\nc", "tab\tname", "x..y/z"})
+        EXPECT_FALSE(tool::isSafeRelativePath(name)) << name;
 }
 
 TEST(LineReader, LinesAndBounds) {
