@@ -1,0 +1,442 @@
+#include "CilentComm/SocketClient/CClineConfig.h"
+
+#include "Basic/EncryptKeys.h"
+#include "CilentComm/SocketClient/ccClientRecv.h"
+#include "CilentComm/SocketClient/ccClinet.h"
+#include "CilentComm/SocketClient/ccClinetSend.h"
+#include "CilentComm/SocketClient/ccSendLogic.h"
+#include "CilentComm/SocketClient/sMap.h"
+
+#include <cstring>
+#include <mutex>
+
+namespace {
+
+// A buffer holding the header room, then text and its NUL.
+int textBuffer(const std::string& text, int headerRoom, char*& buffer) {
+    const int length = headerRoom + static_cast<int>(text.size()) + 1;
+    buffer = new char[static_cast<size_t>(length)];
+    std::memset(buffer, 0, static_cast<size_t>(headerRoom));
+    std::memcpy(buffer + headerRoom, text.c_str(), text.size() + 1);
+    return length;
+}
+
+} // namespace
+
+CClineConfig::CClineConfig() : cPack(BUFFER_TEXT) {
+    Reset("", 0);
+}
+
+CClineConfig::~CClineConfig() {
+    clear();
+}
+
+bool CClineConfig::onMainThread() const {
+    return std::this_thread::get_id() == mainThread_;
+}
+
+ccClinet* CClineConfig::connection() {
+    std::lock_guard<NKTMutex> lock(linkLock_);
+    return connection_.get();
+}
+
+int CClineConfig::insertContainer(sMap* packet) {
+    if (packet == nullptr)
+        return 1;
+    if (!messagesLock_) {
+        delete packet;
+        return 1;
+    }
+    std::lock_guard<NKTMutex> lock(*messagesLock_);
+    if (messages_)
+        messages_->push_back(packet);
+    else
+        delete packet;
+    return 1;
+}
+
+sMap* CClineConfig::getContainer() {
+    if (!messagesLock_)
+        return nullptr;
+    std::lock_guard<NKTMutex> lock(*messagesLock_);
+    if (!messages_ || messages_->empty())
+        return nullptr;
+    sMap* packet = messages_->front();
+    messages_->pop_front();
+    return packet;
+}
+
+ccClinet* CClineConfig::CilentOL(const std::string& host, int port) {
+    return Reset(host, port);
+}
+
+ccClinet* CClineConfig::Reset(const std::string& host, int port) {
+    clear();
+    threadsStarted_.store(false);
+    {
+        std::lock_guard<NKTMutex> lock(linkLock_);
+        mainThread_ = std::this_thread::get_id();
+    }
+    messages_ = std::make_unique<std::deque<sMap*>>();
+    if (!messagesLock_)
+        messagesLock_ = std::make_unique<NKTMutex>();
+    spare_ = std::make_unique<NKTMutex>();
+    recvQueue_ = std::make_unique<ccSendLogic>();
+    logic_ = std::make_unique<ccClientRecv>(recvQueue_.get(), this);
+    auto sender = std::make_unique<ccClinetSend>();
+
+    // The connect blocks; other threads see no connection until it is made.
+    auto made = std::make_unique<ccClinet>(recvQueue_.get(), this);
+    if (!made->InitClientSocket(host, port)) {
+        std::lock_guard<NKTMutex> lock(linkLock_);
+        sendThread_ = std::move(sender);
+        return nullptr;
+    }
+    std::vector<std::string> addresses;
+    made->getHostName(addresses);
+    localAddresses_ = std::move(addresses);
+    requestedClose_.store(false);
+    ccClinet* connected = made.get();
+    {
+        std::lock_guard<NKTMutex> lock(linkLock_);
+        sendThread_ = std::move(sender);
+        connection_ = std::move(made);
+    }
+    if (connected->begin() != 0) {
+        clear();
+        return nullptr;
+    }
+    return connected;
+}
+
+void CClineConfig::clear() {
+    requestedClose_.store(true);
+    if (messagesLock_) {
+        std::lock_guard<NKTMutex> lock(*messagesLock_);
+        if (messages_) {
+            for (sMap* packet : *messages_)
+                delete packet;
+            messages_->clear();
+        }
+    }
+    // The logic thread goes first, so nothing more reaches the message list.
+    logic_.reset();
+
+    ccClinet* closing = nullptr;
+    {
+        std::lock_guard<NKTMutex> lock(linkLock_);
+        closing = connection_.get();
+    }
+    if (closing != nullptr) {
+        closing->Close();
+        closing->waitEnd();
+    }
+    // The send thread stops before the connection and its descriptor go, so it never writes
+    // to a closed (or reused) descriptor.
+    std::unique_ptr<ccClinetSend> sender;
+    std::unique_ptr<ccClinet> connection;
+    {
+        std::lock_guard<NKTMutex> lock(linkLock_);
+        sender = std::move(sendThread_);
+        connection = std::move(connection_);
+    }
+    sender.reset();
+    connection.reset();
+    // That connection's end was the program's own doing, whatever the receive thread saw.
+    if (closing != nullptr)
+        disconnected_.store(false);
+    spare_.reset();
+    recvQueue_.reset();
+    if (messagesLock_) {
+        {
+            std::lock_guard<NKTMutex> lock(*messagesLock_);
+            if (messages_) {
+                for (sMap* packet : *messages_)
+                    delete packet;
+            }
+            messages_.reset();
+        }
+        messagesLock_.reset();
+    }
+    threadsStarted_.store(false);
+    requestedClose_.store(true);
+    modeMismatch_ = 0;
+}
+
+int CClineConfig::Send(sMap* packet) {
+    if (packet == nullptr)
+        return 0;
+    std::lock_guard<NKTMutex> lock(linkLock_);
+    if (!sendThread_ || !connection_) {
+        delete packet;
+        return 0;
+    }
+    const bool main = onMainThread();
+    if (main && !threadsStarted_.load()) {
+        const bool logicUp = logic_->isStarted() || logic_->Begin(1) == 0;
+        const bool sendUp = sendThread_->isStarted() || sendThread_->begin() == 0;
+        threadsStarted_.store(logicUp && sendUp);
+    }
+    if (sendThread_->insert(packet) == 0) {
+        delete packet;
+        return 0;
+    }
+    return 1;
+}
+
+int CClineConfig::queuePacket(char* buffer, int length, int messageId, int bodyType,
+                              const std::string& name, bool longHeader) {
+    if (length <= 0 || buffer == nullptr) {
+        delete[] buffer;
+        return 0;
+    }
+    auto built = std::make_unique<sMap>();
+    const int socket = connection_ ? connection_->GetSocket() : -1;
+    const int headerSize = longHeader ? packet::kHeaderSize : packet::kShortHeaderSize;
+    built->fastSet(socket, buffer, length, true, headerSize, keys::packetKey());
+    const int packed = longHeader ? built->autoPack(messageId, bodyType, name)
+                                  : cPack::autoPack(built->data(), messageId, bodyType, length);
+    if (packed == 0)
+        return 0;
+    return Send(built.release());
+}
+
+// Every Sends holds the link lock from the connection check to the queueing, so a tear-down
+// on the main thread cannot pull the connection out from under it.
+int CClineConfig::Sends(int messageId, const std::string& name) {
+    std::lock_guard<NKTMutex> lock(linkLock_);
+    if (!connection_)
+        return 0;
+    char* buffer = nullptr;
+    const int length = getBuffer(messageId, packet::kNoBody, name, buffer);
+    return queuePacket(buffer, length, messageId, packet::kNoBody, name, true);
+}
+
+int CClineConfig::Sends(int messageId) {
+    std::lock_guard<NKTMutex> lock(linkLock_);
+    if (!connection_)
+        return 0;
+    char* buffer = nullptr;
+    const int length = getBuffer(messageId, packet::kNoBody, buffer);
+    return queuePacket(buffer, length, messageId, packet::kNoBody, "", false);
+}
+
+int CClineConfig::Sends(Levels* record, int messageId, const std::string& name) {
+    std::lock_guard<NKTMutex> lock(linkLock_);
+    if (!connection_)
+        return 0;
+    char* buffer = nullptr;
+    const int length = getBuffer(messageId, name, record, buffer);
+    return queuePacket(buffer, length, messageId, packet::kRecordBody, name, true);
+}
+
+int CClineConfig::Sends(Levels* record, int messageId) {
+    std::lock_guard<NKTMutex> lock(linkLock_);
+    if (!connection_)
+        return 0;
+    char* buffer = nullptr;
+    const int length = getBuffer(messageId, record, buffer);
+    return queuePacket(buffer, length, messageId, packet::kRecordBody, "", false);
+}
+
+int CClineConfig::Sends(LevelManage* record, int messageId, const std::string& name) {
+    std::lock_guard<NKTMutex> lock(linkLock_);
+    if (!connection_)
+        return 0;
+    char* buffer = nullptr;
+    const int length = getBuffer(messageId, name, record, buffer);
+    return queuePacket(buffer, length, messageId, packet::kGroupsBody, name, true);
+}
+
+int CClineConfig::Sends(LevelManage* record, int messageId) {
+    std::lock_guard<NKTMutex> lock(linkLock_);
+    if (!connection_)
+        return 0;
+    char* buffer = nullptr;
+    const int length = getBuffer(messageId, record, buffer);
+    return queuePacket(buffer, length, messageId, packet::kGroupsBody, "", false);
+}
+
+int CClineConfig::Sends(sLevelManage* record, int messageId, const std::string& name) {
+    std::lock_guard<NKTMutex> lock(linkLock_);
+    if (!connection_)
+        return 0;
+    char* buffer = nullptr;
+    const int length = getBuffer(messageId, name, record, buffer);
+    return queuePacket(buffer, length, messageId, packet::kManagersBody, name, true);
+}
+
+// The short-header form of a type-1 body has no builder of its own; it is put together from
+// the record's text the same way.
+int CClineConfig::Sends(sLevelManage* record, int messageId) {
+    std::lock_guard<NKTMutex> lock(linkLock_);
+    if (!connection_ || record == nullptr)
+        return 0;
+    int length = 0;
+    char* buffer = record->getBuffer(length, packet::kShortHeaderSize);
+    if (buffer == nullptr)
+        return 0;
+    if (cPack::autoPack(buffer, messageId, packet::kManagersBody, length) == 0) {
+        delete[] buffer;
+        return 0;
+    }
+    return queuePacket(buffer, length, messageId, packet::kManagersBody, "", false);
+}
+
+int CClineConfig::getLevelBuffer(int messageId, int bodyType, const std::string& text,
+                                 char*& buffer) {
+    const int length = textBuffer(text, packet::kShortHeaderSize, buffer);
+    if (cPack::autoPack(buffer, messageId, bodyType, length) == 0) {
+        delete[] buffer;
+        buffer = nullptr;
+        return 0;
+    }
+    return length;
+}
+
+int CClineConfig::getLevelBuffer(int messageId, int bodyType, const std::string& name,
+                                 const std::string& text, char*& buffer) {
+    buffer = nullptr;
+    if (name.size() > static_cast<size_t>(packet::kMaxName))
+        return 0;
+    const int length = textBuffer(text, packet::kHeaderSize, buffer);
+    if (cPack::autoPack(name, buffer, messageId, bodyType, length) == 0) {
+        delete[] buffer;
+        buffer = nullptr;
+        return 0;
+    }
+    return length;
+}
+
+int CClineConfig::getBuffer(int messageId, int bodyType, const std::string& name, char*& buffer) {
+    buffer = nullptr;
+    if (name.size() > static_cast<size_t>(packet::kMaxName))
+        return 0;
+    buffer = new char[packet::kHeaderSize];
+    if (cPack::autoPack(name, buffer, messageId, bodyType, packet::kHeaderSize) == 0) {
+        delete[] buffer;
+        buffer = nullptr;
+        return 0;
+    }
+    return packet::kHeaderSize;
+}
+
+int CClineConfig::getBuffer(int messageId, int bodyType, char*& buffer) {
+    buffer = new char[packet::kShortHeaderSize];
+    if (cPack::autoPack(buffer, messageId, bodyType, packet::kShortHeaderSize) == 0) {
+        delete[] buffer;
+        buffer = nullptr;
+        return 0;
+    }
+    return packet::kShortHeaderSize;
+}
+
+namespace {
+
+// A record's text behind header room, header written; 0 when the record has no text or the
+// header cannot be written.
+template <class Record, class Pack>
+int recordBuffer(Record* record, char*& buffer, int headerRoom, Pack&& pack) {
+    buffer = nullptr;
+    if (record == nullptr)
+        return 0;
+    int length = 0;
+    char* made = record->getBuffer(length, headerRoom, BUFFER_TEXT);
+    if (made == nullptr)
+        return 0;
+    if (pack(made, length) == 0) {
+        delete[] made;
+        return 0;
+    }
+    buffer = made;
+    return length;
+}
+
+} // namespace
+
+int CClineConfig::getBuffer(int messageId, Levels* record, char*& buffer) {
+    return recordBuffer(record, buffer, packet::kShortHeaderSize, [&](char* made, int length) {
+        return cPack::autoPack(made, messageId, packet::kRecordBody, length);
+    });
+}
+
+int CClineConfig::getBuffer(int messageId, LevelManage* record, char*& buffer) {
+    return recordBuffer(record, buffer, packet::kShortHeaderSize, [&](char* made, int length) {
+        return cPack::autoPack(made, messageId, packet::kGroupsBody, length);
+    });
+}
+
+int CClineConfig::getBuffer(int messageId, const std::string& name, Levels* record, char*& buffer) {
+    if (name.size() > static_cast<size_t>(packet::kMaxName))
+        return buffer = nullptr, 0;
+    return recordBuffer(record, buffer, packet::kHeaderSize, [&](char* made, int length) {
+        return cPack::autoPack(name, made, messageId, packet::kRecordBody, length);
+    });
+}
+
+int CClineConfig::getBuffer(int messageId, const std::string& name, LevelManage* record,
+                            char*& buffer) {
+    if (name.size() > static_cast<size_t>(packet::kMaxName))
+        return buffer = nullptr, 0;
+    return recordBuffer(record, buffer, packet::kHeaderSize, [&](char* made, int length) {
+        return cPack::autoPack(name, made, messageId, packet::kGroupsBody, length);
+    });
+}
+
+int CClineConfig::getBuffer(int messageId, const std::string& name, sLevelManage* record,
+                            char*& buffer) {
+    buffer = nullptr;
+    if (record == nullptr || name.size() > static_cast<size_t>(packet::kMaxName))
+        return 0;
+    int length = 0;
+    char* made = record->getBuffer(length, packet::kHeaderSize);
+    if (made == nullptr)
+        return 0;
+    if (cPack::autoPack(name, made, messageId, packet::kManagersBody, length) == 0) {
+        delete[] made;
+        return 0;
+    }
+    buffer = made;
+    return length;
+}
+
+def* CClineConfig::getPack(sMap* packet, int& messageId, int& bodyType, std::string& name) {
+    if (packet == nullptr)
+        return nullptr;
+    return packet->autounPack(messageId, bodyType, name);
+}
+
+def* CClineConfig::getPack(sMap* packet, std::string& name) {
+    int messageId = 0;
+    int bodyType = 0;
+    return getPack(packet, messageId, bodyType, name);
+}
+
+def* CClineConfig::getPack(sMap* packet) {
+    std::string name;
+    return getPack(packet, name);
+}
+
+int CClineConfig::del(def* record, int bodyType) {
+    if (bodyType < packet::kManagersBody || bodyType > packet::kRecordBody)
+        return 0;
+    delete record;
+    return 1;
+}
+
+bool CClineConfig::CheckSends(int messageId, const std::string& name) {
+    std::lock_guard<NKTMutex> lock(linkLock_);
+    if (!connection_ || !sendThread_)
+        return false;
+    char* buffer = nullptr;
+    const int length = getBuffer(messageId, packet::kNoBody, name, buffer);
+    if (length == 0)
+        return false;
+    sMap direct;
+    direct.fastSet(connection_->GetSocket(), buffer, length, true, packet::kHeaderSize,
+                   keys::packetKey());
+    if (direct.autoPack(messageId, packet::kNoBody, name) == 0)
+        return false;
+    std::lock_guard<std::mutex> whole(sendThread_->writeLock());
+    return direct.Send();
+}

@@ -1,0 +1,150 @@
+#include "CilentComm/SocketClient/Clinet_Connect.h"
+
+#include "CilentComm/SocketClient/NKTSocket.h"
+
+#include <cstdint>
+#include <sys/socket.h>
+
+Clinet_Connect::Clinet_Connect() = default;
+
+Clinet_Connect::~Clinet_Connect() {
+    Close();
+    Join();
+}
+
+int Clinet_Connect::OnEnd() {
+    return 0;
+}
+
+std::string Clinet_Connect::GetMsg(const std::string& text) {
+    return text;
+}
+
+int Clinet_Connect::begin() {
+    return Begin(1);
+}
+
+bool Clinet_Connect::GetStreamTop(int /*socket*/) {
+    return true;
+}
+
+void Clinet_Connect::UserDisconnect(int /*socket*/) {}
+
+void Clinet_Connect::GoEnd() {}
+
+int Clinet_Connect::GetSocket() const {
+    return socket_ ? socket_->Detach() : -1;
+}
+
+void Clinet_Connect::Close() {
+    if (closing_.exchange(true))
+        return;
+    if (socket_)
+        socket_->Close();
+}
+
+void Clinet_Connect::setSockopt(int descriptor) {
+    // Applied in this order; the last value of each option is the one in force.
+    const unsigned char reuse = 1;
+    setsockopt(descriptor, SOL_SOCKET, SO_REUSEADDR, &reuse, sizeof(reuse));
+    int size = 5242880;
+    setsockopt(descriptor, SOL_SOCKET, SO_RCVBUF, &size, sizeof(size));
+    size = 32768;
+    setsockopt(descriptor, SOL_SOCKET, SO_SNDBUF, &size, sizeof(size));
+    size = 0;
+    setsockopt(descriptor, SOL_SOCKET, SO_SNDBUF, &size, sizeof(size));
+    setsockopt(descriptor, SOL_SOCKET, SO_RCVBUF, &size, sizeof(size));
+    linger off{};
+    off.l_onoff = 0;
+    off.l_linger = 0;
+    setsockopt(descriptor, SOL_SOCKET, SO_LINGER, &off, sizeof(off));
+    optionsToggled_ = !optionsToggled_;
+}
+
+bool Clinet_Connect::InitClientSocket(const std::string& host, int port) {
+    host_ = host;
+    port_ = port;
+    closing_.store(false);
+    socket_.reset();
+    socket_ = std::make_unique<NKTSocket>(false, true);
+    std::string address;
+    bool ipv4 = true;
+    if (!socket_->analysisDNS(host, port, address, ipv4))
+        return false;
+    socket_->setIPv4(ipv4);
+    if (!socket_->CreateSocket(0, 0, SOCK_STREAM, nullptr))
+        return false;
+    if (socket_->Connect(address, port) != 1)
+        return false;
+    setSockopt(socket_->Detach());
+    serverMode_ = false;
+    return true;
+}
+
+bool Clinet_Connect::InitSvrSocket(int port, int protocol, int type, const char* localAddress) {
+    closing_.store(false);
+    socket_ = std::make_unique<NKTSocket>(false, true);
+    if (!socket_->CreateSocket(port, protocol, type, localAddress) || !socket_->Bind() ||
+        !socket_->Listen(5))
+        return false;
+    serverMode_ = true;
+    acceptCount_ = 0;
+    acceptLimit_ = 1;
+    return true;
+}
+
+bool Clinet_Connect::GetNameIp(std::string& address, int& port) const {
+    return socket_ && socket_->GetSockName(address, port);
+}
+
+bool Clinet_Connect::getHostName(std::vector<std::string>& list) {
+    NKTSocket lister(false, true);
+    return lister.getHostName(list);
+}
+
+int Clinet_Connect::Run() {
+    if (serverMode_ && socket_) {
+        // Server mode: take one peer, then read from it like a client.
+        auto peer = std::make_unique<NKTSocket>(false, true);
+        if (!socket_->Accept(peer.get())) {
+            closing_.store(true);
+            GoEnd();
+            return 0;
+        }
+        ++acceptCount_;
+        socket_ = std::move(peer);
+    }
+    while (true) {
+        if (closing_.load()) {
+            GoEnd();
+            return 0;
+        }
+        const int socket = GetSocket();
+        if (!GetStreamTop(socket)) {
+            UserDisconnect(socket);
+            closing_.store(true);
+            GoEnd();
+            return 0;
+        }
+        char* buffer = nullptr;
+        int length = 0;
+        bool ok;
+        try {
+            ok = SetMemcry(socket, buffer, length);
+            if (ok && buffer != nullptr) {
+                ok = LogicHandle(socket, buffer, length) != -1;
+            }
+        } catch (...) {
+            ok = false;
+        }
+        delete[] buffer;
+        if (!ok) {
+            if (!socket_)
+                return 0;
+            UserDisconnect(socket);
+            closing_.store(true);
+            GoEnd();
+            return 0;
+        }
+    }
+}

@@ -1,0 +1,61 @@
+#pragma once
+// A connection: owns its socket and runs the receive loop on its own thread (begin). The
+// client mode connects out; the server mode (listen, accept one peer) is not used by the game.
+
+#include "CilentComm/SocketClient/ThreadTask.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <memory>
+#include <string>
+#include <vector>
+
+class NKTSocket;
+
+class Clinet_Connect : public ThreadTask {
+public:
+    Clinet_Connect();
+    // Receive thread: reads until the socket fails or the connection is closed.
+    int Run() override;
+    int OnEnd() override;
+    // Main thread, once: marks the connection closing and shuts the socket down, which wakes
+    // the receive thread.
+    virtual void Close();
+    ~Clinet_Connect() override;
+    virtual std::string GetMsg(const std::string& text);
+    // Main thread: starts the receive thread.
+    virtual int begin();
+    // Receive thread: a partial buffer handed back by SetMemcry; -1 ends the connection.
+    virtual int LogicHandle(int socket, char* data, int length) = 0;
+    // Receive thread: reads one packet. False ends the connection. A buffer handed back in
+    // buffer (new[]) goes to LogicHandle.
+    virtual bool SetMemcry(int socket, char*& buffer, int& length) = 0;
+    virtual bool GetStreamTop(int socket);
+    // Receive thread: the loop ended by itself.
+    virtual void UserDisconnect(int socket);
+    virtual void GoEnd();
+    virtual void setSockopt(int descriptor);
+
+    // Main thread: resolves, creates and connects (blocking). True when connected.
+    bool InitClientSocket(const std::string& host, int port);
+    int GetSocket() const;
+    // Server mode: create, bind and listen (backlog 5) on port.
+    bool InitSvrSocket(int port, int protocol, int type, const char* localAddress);
+    // The local dotted IPv4 address and port.
+    bool GetNameIp(std::string& address, int& port) const;
+    bool getHostName(std::vector<std::string>& list);
+    bool isClosing() const { return closing_.load(); }
+    // Main thread: waits until the receive thread has ended.
+    void waitEnd() { Join(); }
+
+protected:
+    std::condition_variable_any condition_;
+    bool optionsToggled_ = false;
+    std::string host_;
+    int port_ = 0;
+    std::atomic<bool> closing_{false};
+    bool serverMode_ = false;
+    int acceptCount_ = 0;
+    int acceptLimit_ = 0;
+    std::unique_ptr<NKTSocket> socket_;
+};

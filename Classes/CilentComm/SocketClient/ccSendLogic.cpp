@@ -1,0 +1,71 @@
+#include "CilentComm/SocketClient/ccSendLogic.h"
+
+#include "CilentComm/SocketClient/sMap.h"
+
+#include <cstdio>
+#include <mutex>
+
+ccSendLogic::ccSendLogic() : mutex_(std::make_unique<NKTMutex>()) {}
+
+ccSendLogic::~ccSendLogic() {
+    clear();
+}
+
+void ccSendLogic::insert(sMap* packet) {
+    std::lock_guard<NKTMutex> lock(*mutex_);
+    if (!list_)
+        list_ = std::make_unique<std::list<sMap*>>();
+    if (packet == nullptr)
+        return;
+    list_->push_back(packet);
+    if (condition_ != nullptr)
+        condition_->notify_one();
+    else
+        std::puts("信号灯未传入.服务器开启是失败的.请检查!");
+}
+
+sMap* ccSendLogic::getBuffer() {
+    std::lock_guard<NKTMutex> lock(*mutex_);
+    if (!list_ || list_->empty())
+        return nullptr;
+    sMap* packet = list_->front();
+    list_->pop_front();
+    return packet;
+}
+
+sMap* ccSendLogic::waitBuffer(const std::atomic<bool>& stop, std::chrono::milliseconds idle) {
+    std::unique_lock<NKTMutex> lock(*mutex_);
+    auto ready = [&] { return stop.load() || (list_ && !list_->empty()); };
+    if (!ready() && condition_ != nullptr)
+        condition_->wait_for(lock, idle, ready);
+    if (stop.load() || !list_ || list_->empty())
+        return nullptr;
+    sMap* packet = list_->front();
+    list_->pop_front();
+    return packet;
+}
+
+void ccSendLogic::setCondition(std::condition_variable_any* condition) {
+    std::lock_guard<NKTMutex> lock(*mutex_);
+    condition_ = condition;
+}
+
+void ccSendLogic::wake() {
+    std::lock_guard<NKTMutex> lock(*mutex_);
+    if (condition_ != nullptr)
+        condition_->notify_all();
+}
+
+void ccSendLogic::clear() {
+    std::lock_guard<NKTMutex> lock(*mutex_);
+    if (list_) {
+        for (sMap* packet : *list_)
+            delete packet;
+        list_.reset();
+    }
+}
+
+size_t ccSendLogic::size() {
+    std::lock_guard<NKTMutex> lock(*mutex_);
+    return list_ ? list_->size() : 0;
+}
