@@ -1,16 +1,27 @@
 #include "CilentComm/SocketClient/CClineConfig.h"
 
 #include "Basic/EncryptKeys.h"
+#include "CilentComm/SocketClient/cHeartbeat.h"
 #include "CilentComm/SocketClient/ccClientRecv.h"
 #include "CilentComm/SocketClient/ccClinet.h"
 #include "CilentComm/SocketClient/ccClinetSend.h"
 #include "CilentComm/SocketClient/ccSendLogic.h"
 #include "CilentComm/SocketClient/sMap.h"
 
+#include "hostkit/base/MainThread.h"
+#include "hostkit/scene/Director.h"
+#include "hostkit/scene/Events.h"
+#include "hostkit/scene/Scene.h"
+#include "hostkit/scene/Scheduler.h"
+
 #include <cstring>
 #include <mutex>
 
 namespace {
+
+// The game scene's tag: only there does every send re-arm the ping.
+constexpr int kGameSceneTag = 11111111;
+const char* const kPingTimer = "updateForSendPing";
 
 // A buffer holding the header room, then text and its NUL.
 int textBuffer(const std::string& text, int headerRoom, char*& buffer) {
@@ -23,16 +34,37 @@ int textBuffer(const std::string& text, int headerRoom, char*& buffer) {
 
 } // namespace
 
-CClineConfig::CClineConfig() : cPack(BUFFER_TEXT) {
+CClineConfig::CClineConfig() : cPack(BUFFER_TEXT), alive_(std::make_shared<CClineConfig*>(this)) {
     Reset("", 0);
 }
 
 CClineConfig::~CClineConfig() {
+    // A ping timer still on a scene finds the link gone and does nothing.
+    alive_.reset();
     clear();
 }
 
-bool CClineConfig::onMainThread() const {
-    return std::this_thread::get_id() == mainThread_;
+void CClineConfig::updateForSendPing(float /*dt*/) {
+    if (!pingSuspended_.load())
+        hostkit::Director::get().events().dispatchCustom("SENDPING");
+}
+
+void CClineConfig::rearmPing() {
+    hostkit::Scene* running = hostkit::Director::get().runningScene();
+    if (running == nullptr || running->tag() != kGameSceneTag)
+        return;
+    hostkit::Scheduler& scheduler = hostkit::Director::get().scheduler();
+    if (scheduler.isScheduled(running, kPingTimer))
+        scheduler.unschedule(running, kPingTimer);
+    const hostkit::Micros every = (fastPing_.load() ? 5 : 15) * hostkit::kMicrosPerSecond;
+    std::weak_ptr<CClineConfig*> link = alive_;
+    scheduler.scheduleInterval(
+        static_cast<hostkit::Node*>(running), kPingTimer,
+        [link](float dt) {
+            if (auto self = link.lock())
+                (*self)->updateForSendPing(dt);
+        },
+        every);
 }
 
 ccClinet* CClineConfig::connection() {
@@ -73,10 +105,6 @@ ccClinet* CClineConfig::CilentOL(const std::string& host, int port) {
 ccClinet* CClineConfig::Reset(const std::string& host, int port) {
     clear();
     threadsStarted_.store(false);
-    {
-        std::lock_guard<NKTMutex> lock(linkLock_);
-        mainThread_ = std::this_thread::get_id();
-    }
     messages_ = std::make_unique<std::deque<sMap*>>();
     if (!messagesLock_)
         messagesLock_ = std::make_unique<NKTMutex>();
@@ -111,6 +139,10 @@ ccClinet* CClineConfig::Reset(const std::string& host, int port) {
 
 void CClineConfig::clear() {
     requestedClose_.store(true);
+    if (heartbeat_ != nullptr) {
+        delete heartbeat_;
+        heartbeat_ = nullptr;
+    }
     if (messagesLock_) {
         std::lock_guard<NKTMutex> lock(*messagesLock_);
         if (messages_) {
@@ -171,7 +203,7 @@ int CClineConfig::Send(sMap* packet) {
         delete packet;
         return 0;
     }
-    const bool main = onMainThread();
+    const bool main = hostkit::isMainThread();
     if (main && !threadsStarted_.load()) {
         const bool logicUp = logic_->isStarted() || logic_->Begin(1) == 0;
         const bool sendUp = sendThread_->isStarted() || sendThread_->begin() == 0;
@@ -181,6 +213,8 @@ int CClineConfig::Send(sMap* packet) {
         delete packet;
         return 0;
     }
+    if (main)
+        rearmPing();
     return 1;
 }
 

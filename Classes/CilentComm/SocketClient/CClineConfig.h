@@ -3,8 +3,8 @@
 // connection (receive, logic, send), and the main-thread message list that the running
 // scene's pump empties one packet per frame.
 //
-// Threads: connect, tear-down, getContainer and the thread start happen on the main thread
-// (the thread that connects); Sends and Send may come from any thread and then only queue;
+// Threads: connect, tear-down, getContainer, the thread start and the ping timer happen on the
+// main thread; Sends and Send may come from any thread and then only queue;
 // insertContainer comes from the logic thread; the flags are shared with the receive thread.
 
 #include "Basic/LevelManage.h"
@@ -86,6 +86,8 @@ public:
     // Main thread: writes a header-only packet at once, under the connection's write lock.
     // True only when every byte was written; false without a connection.
     bool CheckSends(int messageId, const std::string& name);
+    // Main thread: the ping timer; unless pings are suspended it raises "SENDPING".
+    void updateForSendPing(float dt);
 
     // Shared state the configuration singleton exposes as its own; the receive thread writes
     // the first two.
@@ -108,7 +110,8 @@ private:
     // Scrambles the body of a built buffer, writes its header and queues it.
     int queuePacket(char* buffer, int length, int messageId, int bodyType, const std::string& name,
                     bool longHeader);
-    bool onMainThread() const;
+    // Main thread: restarts the ping timer on the running game scene.
+    void rearmPing();
 
     std::unique_ptr<ccSendLogic> recvQueue_;
     std::unique_ptr<ccClientRecv> logic_;
@@ -120,10 +123,12 @@ private:
     std::unique_ptr<std::deque<sMap*>> messages_;
     std::unique_ptr<NKTMutex> messagesLock_;
 
-    // Guards connection_, sendThread_ and mainThread_ against Sends from other threads while
-    // the main thread connects or tears down. Joins happen outside it.
+    // Guards connection_ and sendThread_ against Sends from other threads while the main
+    // thread connects or tears down. Joins happen outside it.
     NKTMutex linkLock_;
-    std::thread::id mainThread_;
+    // Held by the ping timer's callback only weakly: the timer lives on a scene, which may
+    // outlive the link.
+    std::shared_ptr<CClineConfig*> alive_;
 
     std::atomic<bool> requestedClose_{false};
     std::atomic<bool> disconnected_{false};

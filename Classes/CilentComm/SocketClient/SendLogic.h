@@ -1,0 +1,29 @@
+#pragma once
+// Packet queue of the older, polling connection family: like ccSendLogic, but its consumer
+// polls instead of waiting on a condition. Nothing in the game creates a consumer for it.
+
+#include "Basic/NKTMutex.h"
+
+#include <list>
+#include <memory>
+
+class sMap;
+
+class SendLogic {
+public:
+    SendLogic();
+    ~SendLogic();
+    SendLogic(const SendLogic&) = delete;
+    SendLogic& operator=(const SendLogic&) = delete;
+
+    // Any thread. Takes ownership; null only creates the list.
+    void insert(sMap* packet);
+    // Any thread. The oldest packet, removed; null when none.
+    sMap* getBuffer();
+    // Frees every queued packet.
+    void clear();
+
+private:
+    NKTMutex mutex_;
+    std::unique_ptr<std::list<sMap*>> list_;
+};

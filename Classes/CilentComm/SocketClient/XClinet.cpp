@@ -1,0 +1,117 @@
+#include "CilentComm/SocketClient/XClinet.h"
+
+#include "Basic/EncryptKeys.h"
+#include "CilentComm/SocketClient/ClinetSend.h"
+#include "CilentComm/SocketClient/SendLogic.h"
+#include "CilentComm/SocketClient/cClientRecv.h"
+#include "CilentComm/SocketClient/sMap.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <sys/socket.h>
+
+XClinet::XClinet() = default;
+
+XClinet::~XClinet() {
+    destroyed_ = 1;
+    Close();
+    Join();
+}
+
+void XClinet::stopWorkers() {
+    if (consumer_)
+        consumer_->Stop();
+    if (sender_)
+        sender_->Stop();
+    sender_.reset();
+    consumer_.reset();
+}
+
+void XClinet::Close() {
+    Clinet_Connect::Close();
+    // The receive thread writes into the queue: it must have ended before the queue goes.
+    Join();
+    stopWorkers();
+    queue_.reset();
+}
+
+std::string XClinet::GetMsg(const std::string& /*text*/) {
+    return std::string();
+}
+
+int XClinet::LogicHandle(int /*socket*/, char* /*data*/, int /*length*/) {
+    return -1;
+}
+
+bool XClinet::GetStreamTop(int socket) {
+    return socket > 0;
+}
+
+void XClinet::UserDisconnect(int /*socket*/) {
+    std::puts("断开连接");
+}
+
+int XClinet::sBegin() {
+    if (!queue_)
+        queue_ = std::make_unique<SendLogic>();
+    if (!consumer_)
+        consumer_ = std::make_unique<cClientRecv>(queue_.get());
+    consumer_->Begin(1);
+    begin();
+    if (!sender_)
+        sender_ = std::make_unique<ClinetSend>(GetSocket());
+    sender_->begin();
+    return 1;
+}
+
+int XClinet::Send(sMap* packet) {
+    return sender_ ? sender_->insert(packet) : 0;
+}
+
+bool XClinet::Recv(int socket, char* to, int length) {
+    int got = 0;
+    while (got < length) {
+        const ssize_t n = ::recv(socket, to + got, static_cast<size_t>(length - got), 0);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        got += static_cast<int>(n);
+    }
+    return true;
+}
+
+int XClinet::getLength(int socket) {
+    unsigned char head[4];
+    if (!Recv(socket, reinterpret_cast<char*>(head), 4))
+        return -1;
+    return packet::getInt(head);
+}
+
+char* XClinet::getBuffer(int socket, int length) {
+    char* payload = new char[static_cast<size_t>(length)];
+    if (!Recv(socket, payload, length)) {
+        delete[] payload;
+        return nullptr;
+    }
+    return payload;
+}
+
+bool XClinet::SetMemcry(int socket, char*& /*buffer*/, int& /*length*/) {
+    const int total = getLength(socket);
+    if (total < packet::kHeaderSize || total > packet::kMaxTotalLength)
+        return false;
+    const int payloadLength = total - 4;
+    char* payload = getBuffer(socket, payloadLength);
+    if (payload == nullptr)
+        return false;
+    if (!queue_) {
+        delete[] payload;
+        return false;
+    }
+    auto* received = new sMap;
+    received->fastSet(socket, payload, payloadLength, false, packet::kPayloadHeader,
+                      keys::packetKey());
+    queue_->insert(received);
+    return true;
+}

@@ -1,0 +1,31 @@
+#include "CilentComm/SocketClient/cHeartbeat.h"
+
+#include <chrono>
+#include <thread>
+
+CClineConfig::cHeartbeat::cHeartbeat(CClineConfig* link) : link_(link) {}
+
+CClineConfig::cHeartbeat::~cHeartbeat() {
+    Stop();
+}
+
+int CClineConfig::cHeartbeat::Run() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    while (!stop_.load()) {
+        condition_.wait_for(lock, std::chrono::milliseconds(30000), [&] { return stop_.load(); });
+        if (!stop_.load() && link_ != nullptr)
+            link_->Sends(99999, "HEARTBEAT_PACK");
+    }
+    lock.unlock();
+    condition_.notify_all();
+    return 0;
+}
+
+void CClineConfig::cHeartbeat::Stop() {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        stop_.store(true);
+    }
+    condition_.notify_all();
+    Join();
+}

@@ -1,0 +1,84 @@
+// The ping timer: in the game scene every send re-arms it, so "SENDPING" fires only after a
+// quiet spell of 15 s (5 s after a slow ping), never while pings are suspended, and never
+// outside the game scene.
+
+#include "CilentComm/SocketClient/CClineConfig.h"
+#include "support/FrameDriver.h"
+#include "support/LoopbackPeer.h"
+
+#include "hostkit/scene/Director.h"
+#include "hostkit/scene/Events.h"
+#include "hostkit/scene/Ref.h"
+#include "hostkit/scene/Scene.h"
+
+#include <gtest/gtest.h>
+
+#include <future>
+
+namespace {
+
+using namespace hostkit;
+using hktest::LoopbackPeer;
+
+struct PingFixture : ::testing::Test {
+    void run(int tag) {
+        Scene* scene = create<Scene>();
+        scene->setTag(tag);
+        Director::get().runFirstScene(scene);
+        driver.step();
+        listener = Director::get().events().addCustomListener("SENDPING",
+                                                              [this](CustomEvent&) { ++pings; });
+        ASSERT_NE(link.CilentOL("127.0.0.1", peer.port()), nullptr);
+    }
+    void TearDown() override {
+        Director::get().events().removeListener(listener);
+        link.clear();
+    }
+    hktest::FrameDriver driver{0.1};
+    LoopbackPeer peer;
+    CClineConfig link;
+    ListenerId listener = 0;
+    int pings = 0;
+};
+
+TEST_F(PingFixture, EverySendReArmsInTheGameScene) {
+    run(11111111);
+    for (int i = 0; i < 6; ++i) {
+        ASSERT_EQ(link.Sends(1400000, "acc"), 1);
+        driver.advance(10);
+    }
+    EXPECT_EQ(pings, 0) << "a send every 10 s keeps the ping quiet";
+    driver.advance(5.2);
+    EXPECT_EQ(pings, 1) << "15 s after the last send";
+    driver.advance(15);
+    EXPECT_EQ(pings, 2) << "then every 15 s";
+
+    link.fastPingFlag() = true;
+    ASSERT_EQ(link.Sends(1400000, "acc"), 1);
+    driver.advance(4.8);
+    EXPECT_EQ(pings, 2);
+    driver.advance(0.4);
+    EXPECT_EQ(pings, 3) << "5 s after the last send with the fast-ping flag";
+
+    link.pingSuspendedFlag() = true;
+    driver.advance(30);
+    EXPECT_EQ(pings, 3) << "suspended pings raise nothing";
+}
+
+TEST_F(PingFixture, OtherThreadsAndOtherScenesDoNotArm) {
+    run(11111111);
+    std::async(std::launch::async, [&] { EXPECT_EQ(link.Sends(99997, "NULL"), 1); }).get();
+    EXPECT_FALSE(Director::get().scheduler().isScheduled(Director::get().runningScene(),
+                                                         "updateForSendPing"));
+    driver.advance(40);
+    EXPECT_EQ(pings, 0);
+}
+
+TEST_F(PingFixture, LoginSceneHasNoPing) {
+    run(1);
+    ASSERT_EQ(link.Sends(1000, "acc"), 1);
+    driver.advance(40);
+    EXPECT_EQ(pings, 0);
+}
+
+} // namespace
