@@ -564,8 +564,15 @@ void ActionManager::compact() {
         entries_.end());
 }
 
-void ActionManager::update(Micros dt) {
+void ActionManager::beginFrame() {
     ++passes_;
+    frameBegun_ = true;
+}
+
+void ActionManager::update(Micros dt) {
+    if (!frameBegun_)
+        ++passes_;
+    frameBegun_ = false;
     ++depth_;
     for (size_t i = 0; i < entries_.size(); ++i) {
         Entry* e = entries_[i].get();

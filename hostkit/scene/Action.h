@@ -1,8 +1,9 @@
 #pragma once
 // Actions: changes of a node over time, stepped by the director once per frame after the timers.
 //
-// Timing is integer microseconds. An action run during frame n takes its first step in frame
-// n+1 with that frame's whole delta; an instant action at the head of a sequence runs then.
+// Timing is integer microseconds. An action run during frame n (by a posted function, a timer or
+// another action) or between frames n and n+1 takes its first step in frame n+1 with that frame's
+// whole delta; an instant action at the head of a sequence runs then.
 // Time left over when a part of a sequence ends goes on to the next part in the same frame, so
 // parts add up exactly and "scale for 0.1 s, then remove" removes in the first frame at or after
 // 0.1 s. Actions advance only while their node runs, keep the node alive while they step, and
@@ -120,7 +121,9 @@ public:
     size_t countFor(const Node* target) const;
     size_t count() const;
     void clear();
-    // The director's frame step.
+    // The director's frame: beginFrame() at its very start, then update() after the timers.
+    // update() alone counts as both.
+    void beginFrame();
     void update(Micros dt);
 
 private:
@@ -134,6 +137,7 @@ private:
 
     std::vector<std::unique_ptr<Entry>> entries_;
     unsigned long passes_ = 0;
+    bool frameBegun_ = false;
     int depth_ = 0;
 };
 

@@ -87,6 +87,8 @@ void Director::frame() {
     lastTimeValid_ = true;
     ++frames_;
 
+    scheduler_.beginFrame();
+    actions_.beginFrame();
     runPostedFunctions();
     scheduler_.update(dt);
     actions_.update(dt);

@@ -22,6 +22,15 @@ void numberInDrawOrder(Node* node, std::unordered_map<const Node*, size_t>& orde
         numberInDrawOrder(kids[i], order);
 }
 
+// The node of the listener being called and its ancestors: a handler may close the dialog it
+// sits in and still use the dialog until it returns.
+std::vector<RefPtr<Node>> keepWithAncestors(Node* node) {
+    std::vector<RefPtr<Node>> kept;
+    for (Node* n = node; n; n = n->parent())
+        kept.emplace_back(n);
+    return kept;
+}
+
 } // namespace
 
 ListenerId EventDispatcher::addTouchListener(Node* node, TouchListener listener) {
@@ -157,7 +166,7 @@ bool EventDispatcher::touchBegan(const Point& location) {
     for (auto& e : frontFirst(true)) {
         if (e->removed || !e->node->isRunning() || !e->touch.onBegan)
             continue;
-        RefPtr<Node> keep(e->node);
+        auto keep = keepWithAncestors(e->node);
         bool claims = e->touch.onBegan(touch_);
         if (!claims || e->removed)
             continue;
@@ -179,7 +188,7 @@ void EventDispatcher::touchMoved(const Point& location) {
     for (auto& e : targets) {
         if (e->removed || !e->touch.onMoved)
             continue;
-        RefPtr<Node> keep(e->node);
+        auto keep = keepWithAncestors(e->node);
         e->touch.onMoved(touch_);
     }
 }
@@ -205,7 +214,7 @@ void EventDispatcher::finishTouch(const Point& location, bool ended) {
         auto& fn = ended ? e->touch.onEnded : e->touch.onCancelled;
         if (e->removed || !fn)
             continue;
-        RefPtr<Node> keep(e->node);
+        auto keep = keepWithAncestors(e->node);
         auto call = fn; // the listener may remove itself while it runs
         call(t);
     }
@@ -215,7 +224,7 @@ void EventDispatcher::keyPressed(int keyCode) {
     for (auto& e : frontFirst(false)) {
         if (e->removed || !e->node->isRunning() || !e->key.onPressed)
             continue;
-        RefPtr<Node> keep(e->node);
+        auto keep = keepWithAncestors(e->node);
         auto call = e->key.onPressed;
         call(keyCode);
     }
@@ -225,7 +234,7 @@ void EventDispatcher::keyReleased(int keyCode) {
     for (auto& e : frontFirst(false)) {
         if (e->removed || !e->node->isRunning() || !e->key.onReleased)
             continue;
-        RefPtr<Node> keep(e->node);
+        auto keep = keepWithAncestors(e->node);
         auto call = e->key.onReleased;
         call(keyCode);
     }

@@ -7,8 +7,9 @@
 // in order of adding; several listeners on one node: the later added first). A listener claims
 // the touch by answering true from its began; moved, ended and cancelled then reach only the
 // claiming listeners. A swallowing claim stops the began from reaching the listeners behind it;
-// an unclaimed began passes on. The node of a listener being called stays alive until the call
-// returns. Widgets plug in as touch listeners on themselves that do their own hit test in began.
+// an unclaimed began passes on. The node of a touch or key listener being called, and every
+// ancestor of it, stay alive until the call returns. Widgets plug in as touch listeners on
+// themselves that do their own hit test in began.
 //
 // Keyboard: key listeners bound to running nodes, all of them called, front-most first.
 //

@@ -96,8 +96,15 @@ void Scheduler::compact() {
                   timers_.end());
 }
 
-void Scheduler::update(Micros dt) {
+void Scheduler::beginFrame() {
     ++passes_;
+    frameBegun_ = true;
+}
+
+void Scheduler::update(Micros dt) {
+    if (!frameBegun_)
+        ++passes_;
+    frameBegun_ = false;
     ++depth_;
     runPass(dt, true);
     runPass(dt, false);

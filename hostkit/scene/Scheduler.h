@@ -3,8 +3,9 @@
 // timers, each group in the order it was scheduled.
 //
 // A timer is known by its owner and its key; scheduling a key the owner already uses replaces
-// that timer and restarts its time. A timer scheduled during frame n (or between frames n and
-// n+1) first receives time in frame n+1, with that frame's whole delta.
+// that timer and restarts its time. A timer scheduled during frame n (anywhere in it, even before
+// the timer step) or between frames n and n+1 first receives time in frame n+1, with that frame's
+// whole delta.
 // - Every frame: called once per frame with the frame's delta.
 // - Interval: called once `delay` has passed, then every `interval`; when one frame spans several
 //   intervals it is called once per interval passed. `repeats` counts the calls after the first
@@ -49,7 +50,9 @@ public:
     // Drops every timer (test reset).
     void clear();
 
-    // The director's frame step.
+    // The director's frame: beginFrame() at its very start, so that what is scheduled before
+    // the timer step belongs to this frame; then update(). update() alone counts as both.
+    void beginFrame();
     void update(Micros dt);
 
 private:
@@ -73,6 +76,7 @@ private:
 
     std::vector<std::unique_ptr<Timer>> timers_;
     unsigned long passes_ = 0;
+    bool frameBegun_ = false;
     int depth_ = 0;
 };
 

@@ -1,5 +1,6 @@
 #include "support/FrameDriver.h"
 
+#include "hostkit/base/MainThread.h"
 #include "hostkit/scene/Action.h"
 #include "hostkit/scene/Director.h"
 #include "hostkit/scene/Picture.h"
@@ -77,6 +78,26 @@ TEST_F(Actions, StoppingAndRestartingFromInsideAnAction) {
     driver.step(5);
     EXPECT_EQ(calls, (std::vector<std::string>{"restart", "new"}));
     EXPECT_EQ(n->runningActionCount(), 0u);
+}
+
+TEST_F(Actions, ActionsRunInsideAFrameTakeTheirFirstStepInTheNext) {
+    std::vector<double> times;
+    auto mark = [&] { times.push_back(at()); };
+    Node* n = added();
+    // Started by a timer at 0.1 s and by a posted function at 0.2 s.
+    n->scheduleOnce(
+        "go",
+        [&, n](float) {
+            n->run(sequence({delayFor(0.2), callFunction(mark)}));
+        },
+        0.1);
+    driver.step();
+    postToMain([&, n] {
+        n->run(sequence({callFunction(mark), delayFor(0.1), callFunction(mark)}));
+    });
+    driver.advance(1);
+    // The delays count from the start (0.1 s and 0.2 s), the posted head runs at the next frame.
+    EXPECT_EQ(times, (std::vector<double>{0.3, 0.3, 0.3}));
 }
 
 TEST_F(Actions, OnlyRunningNodesAdvanceAndCleanupStops) {

@@ -100,18 +100,57 @@ TEST_F(Touches, AHandlerRemovingItsOwnDialogKeepsItAliveUntilReturn) {
     TouchListener l;
     l.swallows = true;
     l.onBegan = [](const Touch&) { return true; };
-    l.onEnded = [this, ok](const Touch&) {
+    l.onEnded = [this, ok, dialog](const Touch&) {
         ok->parent()->removeFromParent(); // the dialog and the button go
         calls.push_back("closed " + ok->name());
-        calls.push_back(ok->parent() ? "parent" : "no parent");
+        // The dialog left the scene but is whole until the handler returns.
+        calls.push_back(ok->parent() == dialog && !dialog->parent() ? "detached dialog" : "torn");
     };
     Director::get().events().addTouchListener(ok, l);
     driver.step(); // the dialog now lives only through the scene
     driver.tap({5, 5});
-    EXPECT_EQ(calls, (std::vector<std::string>{"closed ok", "no parent"}));
+    EXPECT_EQ(calls, (std::vector<std::string>{"closed ok", "detached dialog"}));
     EXPECT_EQ(scene->childByName("dialog"), nullptr);
     driver.tap({5, 5});
     EXPECT_EQ(calls.size(), 2u);
+}
+
+TEST_F(Touches, TheListenersNodeAndItsAncestorsLiveUntilTheDispatchReturns) {
+    // A dialog whose button handler closes the dialog and then still reads its own members.
+    struct Dialog : Node {
+        std::string title = "settings";
+    };
+    auto* dialog = new Dialog;
+    dialog->autorelease();
+    scene->add(dialog, 10);
+    Node* panel = child(dialog, "panel", 0);
+    Node* ok = child(panel, "ok", 1);
+    TouchListener l;
+    l.swallows = true;
+    l.onBegan = [](const Touch&) { return true; };
+    l.onEnded = [this, dialog](const Touch&) {
+        dialog->removeFromParent();
+        calls.push_back("closed " + dialog->title);
+    };
+    Director::get().events().addTouchListener(ok, l);
+    driver.step(); // only the scene holds the dialog now
+    driver.tap({5, 5});
+    EXPECT_EQ(calls, (std::vector<std::string>{"closed settings"}));
+    EXPECT_EQ(scene->childCount(), 0u);
+
+    auto* again = new Dialog;
+    again->autorelease();
+    scene->add(again, 10);
+    Node* inner = child(child(again, "panel", 0), "back", 0);
+    KeyListener k;
+    k.onReleased = [this, again](int) {
+        again->removeFromParent();
+        calls.push_back("back " + again->title);
+    };
+    Director::get().events().addKeyListener(inner, k);
+    driver.step();
+    driver.pressBack();
+    EXPECT_EQ(calls, (std::vector<std::string>{"closed settings", "back settings"}));
 }
 
 TEST_F(Touches, BackKeyReachesRunningNodesOnly) {

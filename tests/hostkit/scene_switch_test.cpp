@@ -47,6 +47,29 @@ TEST(SceneSwitch, CallbackOrderOverNestedLayers) {
     EXPECT_EQ(d.runningScene()->name(), "B");
 }
 
+TEST(SceneSwitch, AFrameRunsPostedFunctionsTimersActionsTheSwitchThenTheRelease) {
+    Events ev;
+    FrameDriver driver;
+    Director& d = Director::get();
+    d.runFirstScene(RecScene::make("A", &ev));
+    driver.step();
+    Scene* a = d.runningScene();
+    a->run(callFunction([&] { ev.push_back("action"); }));
+    a->scheduleOnce(
+        "t", [&](float) { ev.push_back("timer"); }, 0);
+    postToMain([&] {
+        ev.push_back("posted");
+        // Made in this frame and held by nothing: freed by the release step.
+        RecNode::make("loose", &ev);
+        d.switchScene(RecScene::make("B", &ev));
+    });
+    ev.clear();
+    driver.step();
+    EXPECT_EQ(ev,
+              (Events{"posted", "loose.init", "B.init", "timer", "action", "A.onExit@A",
+                      "A.cleanup@A", "A.dtor@-", "B.onEnter@B", "B.didFinish@B", "loose.dtor@B"}));
+}
+
 TEST(SceneSwitch, RequestInsideATimerTakesEffectAfterTheCallbackReturns) {
     Events ev;
     FrameDriver driver(0.1);

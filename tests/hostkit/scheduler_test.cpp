@@ -1,5 +1,6 @@
 #include "support/FrameDriver.h"
 
+#include "hostkit/base/MainThread.h"
 #include "hostkit/scene/Director.h"
 #include "hostkit/scene/Scene.h"
 
@@ -203,6 +204,29 @@ TEST(Scheduler, NodeTimersPauseWhileNotRunningAndDieWithCleanup) {
     Director::get().scheduler().unscheduleAll(&owner);
     driver.step(4);
     EXPECT_EQ(freeCalls, 2);
+}
+
+} // namespace
+
+namespace {
+
+// Things armed inside frame n (by a posted function, a timer or an action) count their time
+// from that frame: none of frame n's delta is theirs.
+TEST(Scheduler, TimersArmedInsideAFrameCountFromThatFrame) {
+    FrameDriver driver(0.1);
+    Scene* s = runScene(driver);
+    std::vector<std::string> calls;
+    int frame = 0;
+    auto note = [&](const std::string& what) {
+        return [&, what](float) { calls.push_back(what + "@" + std::to_string(frame)); };
+    };
+    postToMain([&] { s->scheduleOnce("posted", note("posted"), 0.25); });
+    s->scheduleOnce(
+        "outer", [&](float) { s->scheduleOnce("inner", note("inner"), 0.1); }, 0.1);
+    for (frame = 1; frame <= 5; ++frame)
+        driver.step();
+    // Armed at frame 1 (0.1 s): due at 0.35 s and 0.2 s, so frames 4 and 2.
+    EXPECT_EQ(calls, (std::vector<std::string>{"inner@2", "posted@4"}));
 }
 
 } // namespace
