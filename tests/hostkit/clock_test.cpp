@@ -26,6 +26,9 @@ TEST(ManualClock, TimedWaitsWakeWhenTheClockPassesTheirDeadlineWhileFramesAreSto
     std::condition_variable cv;
     bool stop = false;
     std::atomic<int> sends{0};
+    // Counted before the worker starts, so its first wait cannot already be in the count.
+    Clock& clock = Clock::get();
+    size_t base = clock.waitsBegun();
     std::thread worker([&] {
         std::unique_lock<std::mutex> lock(m);
         while (!stop) {
@@ -34,8 +37,6 @@ TEST(ManualClock, TimedWaitsWakeWhenTheClockPassesTheirDeadlineWhileFramesAreSto
             ++sends;
         }
     });
-    Clock& clock = Clock::get();
-    size_t base = clock.waitsBegun();
     clock.awaitWaitsBegun(base + 1);
     driver.advanceClock(29.9);
     EXPECT_EQ(sends.load(), 0);
