@@ -86,6 +86,7 @@ const char* kThreeRuns = "2S 3S 4S 5S 6S 2H 3H 4H 5H 6H QD KD AD"; // the cut is
 const char* kNearRuns = "2S 2H 3D 3C 4S 4H 5D 5C 6S 6H 7D 7C 9S";  // many runs, no cut
 // A point no deal holds (bad input) disables the quick histogram answer.
 const char* kOddRuns = "2S 2H 3D 3C 4S 4H 5D 5C 6S 6H 7D 7C 0S";
+const char* kOddRuns2 = "KS KH KD QS QH QD JS JH JD 10S 10H 9S 0S";
 
 using Op = std::function<void(CLogic_ShiSanZhang&, const Row&)>;
 
@@ -148,7 +149,7 @@ const int registered = [] {
                    Row out;
                    benchmark::DoNotOptimize(r.IsSanShunZi(h, out));
                },
-               {kThreeRuns, kNearRuns, kOneSuit, kOddRuns});
+               {kThreeRuns, kNearRuns, kOneSuit, kOddRuns, kOddRuns2});
     registerOp("IsRemainPokerSunZi",
                [](CLogic_ShiSanZhang& r, const Row& h) {
                    Row ten(h.begin(), h.begin() + 10), out;

@@ -44,6 +44,8 @@ TEST(RulesSpecial, SpecialHandTestsOfNamedHands) {
         {"QS KH AD 2C 3S 4H 5D 6C 2D 3H 4S 5C 6D", false, true, false, false, false, 2},
         {"KS AH 2D 3C 4S 5H 6D 7C 8S 9H 10D JC QD", false, true, false, true, false, 4},
         {"2S 3H 4D 5C 6S 7H 8D 9C 10S JH QD KC", false, false, false, false, false, 0}, // twelve
+        // Suit 0 is no suit: no flush group, while runs do not look at suits.
+        {"20 30 40 50 60 2H 3H 4H 5H 6H 7D 8D 9D", false, true, false, false, false, 2},
     };
     for (const Case& c : table) {
         const std::vector<POKER> hand = cards(c.hand);
@@ -175,7 +177,10 @@ std::vector<POKER> specialish(std::mt19937& rng) {
             }
         }
         if (mode == 3) {
-            hand[rng() % 13].point = static_cast<int8_t>(2 + rng() % 13);
+            // A near miss: one point changed, now and then to one no deal holds.
+            const int odd[4] = {0, 1, 15, -2};
+            hand[rng() % 13].point =
+                static_cast<int8_t>(rng() % 3 ? 2 + rng() % 13 : odd[rng() % 4]);
         }
     } else if (mode == 1) {
         // Groups of one suit each, drawn without repeats while the suit lasts.

@@ -1,6 +1,7 @@
 #include "GameTable/GPoker/CLogic_ShiSanZhang.h"
 
 #include <algorithm>
+#include <bitset>
 #include <cstddef>
 #include <initializer_list>
 #include <memory>
@@ -850,6 +851,90 @@ uint32_t nextSelection(uint32_t v) {
     return (t + 1) | (((~t & -~t) - 1) >> (__builtin_ctz(v) + 1));
 }
 
+bool allDistinct(const std::vector<POKER>& cards) {
+    for (size_t i = 0; i < cards.size(); ++i) {
+        for (size_t j = i + 1; j < cards.size(); ++j) {
+            if (cards[i] == cards[j]) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+// Position masks of the runs of five, cut as soon as a branch cannot run any more.
+void runMasks(const std::vector<POKER>& hand, size_t depth, size_t from, uint32_t mask,
+              const int* picked, int minHi, int maxHi, int minLo, int maxLo,
+              std::vector<uint32_t>& out) {
+    int chosen[5];
+    std::copy(picked, picked + depth, chosen);
+    for (size_t i = from; i + (4 - depth) < hand.size(); ++i) {
+        const int hi = aceHigh(hand[i].point), lo = aceLow(hand[i].point);
+        if (std::find(chosen, chosen + depth, hi) != chosen + depth) {
+            continue;
+        }
+        const int nMinHi = depth == 0 ? hi : std::min(minHi, hi);
+        const int nMaxHi = depth == 0 ? hi : std::max(maxHi, hi);
+        const int nMinLo = depth == 0 ? lo : std::min(minLo, lo);
+        const int nMaxLo = depth == 0 ? lo : std::max(maxLo, lo);
+        if (nMaxHi - nMinHi > 4 && nMaxLo - nMinLo > 4) {
+            continue;
+        }
+        if (depth == 4) {
+            out.push_back(mask | (1u << i));
+            continue;
+        }
+        chosen[depth] = hi;
+        runMasks(hand, depth + 1, i + 1, mask | (1u << i), chosen, nMinHi, nMaxHi, nMinLo, nMaxLo,
+                 out);
+    }
+}
+
+void cardsOf(const std::vector<POKER>& hand, uint32_t mask, POKER* out) {
+    size_t k = 0;
+    for (size_t i = 0; i < hand.size(); ++i) {
+        if (mask & (1u << i)) {
+            out[k++] = hand[i];
+        }
+    }
+}
+
+// Thirteen distinct cards: what is left after a selection is exactly the other positions, so
+// the search runs over position masks. Runs of five are listed once; for each run of three in
+// increasing mask order, the first run of five (in increasing mask order) whose other five run
+// too is the cut, as the step-by-step selection would find it.
+bool threeRunsOfDistinctCards(const std::vector<POKER>& hand, std::vector<POKER>& out) {
+    std::vector<uint32_t> fives;
+    runMasks(hand, 0, 0, 0, nullptr, 0, 0, 0, 0, fives);
+    std::sort(fives.begin(), fives.end());
+    std::bitset<(1u << 13)> isRun;
+    for (uint32_t f : fives) {
+        isRun.set(f);
+    }
+    const uint32_t all = (1u << 13) - 1;
+    for (uint32_t sel = 0x7; sel < (1u << 13); sel = nextSelection(sel)) {
+        POKER three[3];
+        cardsOf(hand, sel, three);
+        if (!wholeRun(three, 3)) {
+            continue;
+        }
+        const uint32_t rest = all ^ sel;
+        for (uint32_t a : fives) {
+            if ((a & sel) != 0 || !isRun.test(rest ^ a)) {
+                continue;
+            }
+            POKER first[5], second[5];
+            cardsOf(hand, a, first);
+            cardsOf(hand, rest ^ a, second);
+            appendRun(three, 3, out);
+            appendRun(first, 5, out);
+            appendRun(second, 5, out);
+            return true;
+        }
+    }
+    return false;
+}
+
 } // namespace
 
 CLogic_ShiSanZhang::CLogic_ShiSanZhang() = default;
@@ -1252,6 +1337,10 @@ bool CLogic_ShiSanZhang::IsSanShunZi(const std::vector<POKER>& hand,
     const bool quick = packable(hand);
     if (quick && !threeFiveFiveRuns(packPoints(hand.data(), 13))) {
         return false;
+    }
+    // Points no deal holds get no histogram answer; distinct cards still allow a quick search.
+    if (!quick && allDistinct(hand)) {
+        return threeRunsOfDistinctCards(hand, out);
     }
     std::vector<POKER> ten, rest;
     ten.reserve(13);
