@@ -40,7 +40,7 @@ const std::vector<KindInfo>& kinds() {
          "atlasText",
          {"text", "charMap", "itemWidth", "itemHeight", "startChar"},
          false},
-        {LayoutKind::BitmapText, "bitmapText", {"text", "font"}, false},
+        {LayoutKind::BitmapText, "bitmapText", {"text", "font", "fontSize"}, false},
         {LayoutKind::Image, "image", {"picture"}, false},
         {LayoutKind::ListView, "listView", {"innerSize"}, true},
         {LayoutKind::ScrollView, "scrollView", {"innerSize"}, true},

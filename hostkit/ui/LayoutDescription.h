@@ -56,7 +56,7 @@ struct LayoutNode {
     // Texts.
     std::string text;       // text, text field, bitmap and atlas text, button title
     std::string font;       // text, text field, button: font file; bitmap text: ".fnt" file
-    float fontSize = 20.0f; // text, text field, button title
+    float fontSize = 20.0f; // text, text field, button title, bitmap text glyphs
     // Atlas text: a picture of equal glyphs, itemWidth x itemHeight each, from startChar on.
     std::string charMap;
     float itemWidth = 0.0f;

@@ -24,7 +24,8 @@ const char kPrompt[] = R"({
           "text": "OK", "enabled": false, "anchor": [0, 1], "scale": [2, 3] },
         { "kind": "atlasText", "name": "shuzi", "text": "12", "charMap": "fnt/shuzi03.png",
           "itemWidth": 28, "itemHeight": 43, "startChar": "." },
-        { "kind": "bitmapText", "name": "jifenshu", "font": "fnt/shuzi02.fnt", "text": "+5" },
+        { "kind": "bitmapText", "name": "jifenshu", "font": "fnt/shuzi02.fnt", "text": "+5",
+          "fontSize": 32 },
         { "kind": "checkBox", "tag": 270, "selected": true, "picture": "home/box.png" },
         { "kind": "listView", "name": "caidan", "innerSize": [300, 900] },
         { "kind": "scrollView", "name": "ScrollView_1" },
@@ -81,6 +82,7 @@ TEST(LayoutDescription, ReadsEveryKindWithItsPropertiesAndDefaults) {
     EXPECT_EQ(atlas.startChar, '.');
     EXPECT_FLOAT_EQ(atlas.itemHeight, 43);
     EXPECT_EQ(base.children[3].font, "fnt/shuzi02.fnt");
+    EXPECT_FLOAT_EQ(base.children[3].fontSize, 32);
     EXPECT_TRUE(base.children[4].selected);
     EXPECT_EQ(base.children[4].tag, 270);
     ASSERT_TRUE(base.children[5].innerSize.has_value());

@@ -1,0 +1,124 @@
+#include "hostkit/ui/CheckBox.h"
+
+#include "hostkit/base/Log.h"
+#include "hostkit/scene/Picture.h"
+
+#include <cmath>
+
+namespace hostkit {
+
+bool pictureSize(const std::string& picture, const std::string& who, Size* size) {
+    Picture* p = PictureCache::get().load(picture);
+    if (!p) {
+        log("%s: picture %s cannot be loaded", who.c_str(), picture.c_str());
+        return false;
+    }
+    *size = Size(static_cast<float>(p->width()), static_cast<float>(p->height()));
+    return true;
+}
+
+// ---- CheckBox
+
+CheckBox::CheckBox() {
+    setAnchor({0.5f, 0.5f});
+    setTouchEnabled(true);
+}
+
+bool CheckBox::init() {
+    return Widget::init();
+}
+
+bool CheckBox::init(const std::string& picture) {
+    return Widget::init() && setPicture(picture);
+}
+
+bool CheckBox::setPicture(const std::string& picture) {
+    Size s;
+    if (!pictureSize(picture, "CheckBox \"" + name() + "\"", &s))
+        return false;
+    picture_ = picture;
+    pictureSize_ = s;
+    fitToContent();
+    return true;
+}
+
+void CheckBox::fitToContent() {
+    if (sizeFollowsContent())
+        setFittedSize(pictureSize_);
+}
+
+void CheckBox::afterRelease() {
+    selected_ = !selected_;
+    StateHandler handler = stateHandler_;
+    if (handler)
+        handler(this, selected_ ? CheckEvent::Selected : CheckEvent::Unselected);
+}
+
+Widget* CheckBox::makeInstance() const {
+    CheckBox* c = new CheckBox();
+    c->init();
+    return c;
+}
+
+void CheckBox::copyFrom(const Widget& source) {
+    Widget::copyFrom(source);
+    const auto& c = static_cast<const CheckBox&>(source);
+    picture_ = c.picture_;
+    pictureSize_ = c.pictureSize_;
+    selected_ = c.selected_;
+    stateHandler_ = c.stateHandler_;
+}
+
+// ---- LoadingBar
+
+LoadingBar::LoadingBar() {
+    setAnchor({0.5f, 0.5f});
+}
+
+bool LoadingBar::init() {
+    return Widget::init();
+}
+
+bool LoadingBar::init(const std::string& picture, float percent) {
+    if (!Widget::init() || !setPicture(picture))
+        return false;
+    setPercent(percent);
+    return true;
+}
+
+bool LoadingBar::setPicture(const std::string& picture) {
+    Size s;
+    if (!pictureSize(picture, "LoadingBar \"" + name() + "\"", &s))
+        return false;
+    picture_ = picture;
+    pictureSize_ = s;
+    fitToContent();
+    return true;
+}
+
+void LoadingBar::setPercent(float percent) {
+    if (std::isnan(percent))
+        percent = 0;
+    percent_ = percent < 0 ? 0 : percent > 100 ? 100 : percent;
+}
+
+void LoadingBar::fitToContent() {
+    if (sizeFollowsContent())
+        setFittedSize(pictureSize_);
+}
+
+Widget* LoadingBar::makeInstance() const {
+    LoadingBar* b = new LoadingBar();
+    b->init();
+    return b;
+}
+
+void LoadingBar::copyFrom(const Widget& source) {
+    Widget::copyFrom(source);
+    const auto& b = static_cast<const LoadingBar&>(source);
+    picture_ = b.picture_;
+    pictureSize_ = b.pictureSize_;
+    percent_ = b.percent_;
+}
+
+} // namespace hostkit
