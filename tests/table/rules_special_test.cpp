@@ -77,6 +77,10 @@ TEST(RulesSpecial, LayoutsThatTheTestsLeave) {
     ASSERT_TRUE(rules.IsSanShunZi(cards("QS KH AD 2C 3S 4H 5D 6C 2D 3H 4S 5C 6D"), out));
     EXPECT_EQ(text(out), "AD KH QS 6C 5D 4H 3S 2C 6D 5C 4S 3H 2D");
 
+    // A repeated card leaves with its twin: no cut, though the points would allow one.
+    EXPECT_FALSE(rules.IsSanShunZi(cards("2H 3S 4H 5H 6H 7H 8H 9H 10S JS QS KS 2H"), out));
+    EXPECT_FALSE(rules.IsSanShunZi(cards("2H 3S 4H 5H 6H 7H 8H 9H 10S JS QS KS 0H"), out));
+
     std::vector<POKER> rest;
     ASSERT_TRUE(rules.IsRemainPokerSunZi(cards("AS 2H 3D 4C 5S 10H JD QC KS AH"), rest));
     EXPECT_EQ(text(rest), "AS 5S 4C 3D 2H AH KS QC JD 10H");

@@ -1293,7 +1293,7 @@ bool CLogic_ShiSanZhang::IsSanTongHua(std::vector<POKER>& hand) const {
 bool CLogic_ShiSanZhang::IsRemainPokerSunZi(const std::vector<POKER>& ten,
                                             std::vector<POKER>& out) const {
     out.clear();
-    if (ten.size() != 10) {
+    if (ten.size() != 10 || !allDistinct(ten)) {
         return false;
     }
     if (packable(ten) && !twoFiveRuns(packPoints(ten.data(), 10))) {
@@ -1334,12 +1334,16 @@ bool CLogic_ShiSanZhang::IsSanShunZi(const std::vector<POKER>& hand,
     if (hand.size() != 13) {
         return false;
     }
+    // A repeated card can sit in no run and, taken, takes its twin along: no cut exists.
+    if (!allDistinct(hand)) {
+        return false;
+    }
     const bool quick = packable(hand);
     if (quick && !threeFiveFiveRuns(packPoints(hand.data(), 13))) {
         return false;
     }
-    // Points no deal holds get no histogram answer; distinct cards still allow a quick search.
-    if (!quick && allDistinct(hand)) {
+    // Points no deal holds get no histogram answer; the search over position masks is quick too.
+    if (!quick) {
         return threeRunsOfDistinctCards(hand, out);
     }
     std::vector<POKER> ten, rest;
