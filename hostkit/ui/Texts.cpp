@@ -94,7 +94,8 @@ void AtlasText::setText(const std::string& text) {
 void AtlasText::fitToContent() {
     if (!sizeFollowsContent())
         return;
-    size_t glyphs = TextMetrics::decodeUtf8(text_).size();
+    // One glyph cell per byte, as the character-map labels of the scene measure.
+    size_t glyphs = text_.size();
     setFittedSize(Size(static_cast<float>(glyphs) * itemWidth_, glyphs ? itemHeight_ : 0));
 }
 

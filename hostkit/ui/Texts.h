@@ -3,8 +3,8 @@
 // content size is set. The colour of the text is the node colour.
 //
 //   Text        a line of text in a font file at a size.
-//   AtlasText   digits drawn from a picture of equal glyphs: each character is one glyph,
-//               itemWidth wide and itemHeight high.
+//   AtlasText   digits drawn from a picture of equal glyphs: each byte of the text is one
+//               glyph, itemWidth wide and itemHeight high.
 //   BitmapText  text in a bitmap font (".fnt"); measured like Text at its glyph size (20 unless
 //               set).
 //   TextField   an input field; the player's typing arrives as setText. Touch-enabled.

@@ -3,6 +3,7 @@
 #include "hostkit/base/Log.h"
 #include "hostkit/scene/Director.h"
 #include "hostkit/scene/Sprite.h"
+#include "hostkit/ui/Armature.h"
 
 #include <typeinfo>
 
@@ -167,7 +168,8 @@ Node* cloneNode(const Node* node) {
     if (!node)
         return nullptr;
     Node* copy = nullptr;
-    if (auto* w = dynamic_cast<const Widget*>(node)) {
+    const auto* widget = dynamic_cast<const Widget*>(node);
+    if (auto* w = widget) {
         Widget* cw = w->makeInstance();
         cw->copyFrom(*w);
         copy = cw;
@@ -182,6 +184,13 @@ Node* cloneNode(const Node* node) {
             cs->init();
         copyNodeProperties(*cs, *s);
         copy = cs;
+    } else if (auto* a = dynamic_cast<const Armature*>(node)) {
+        Armature* ca = new Armature();
+        ca->init(a->armatureName());
+        for (const ArmaturePlay& p : a->plays())
+            ca->play(p.animation, p.fadeFrames, p.loop);
+        copyNodeProperties(*ca, *a);
+        copy = ca;
     } else {
         if (typeid(*node) != typeid(Node))
             log("cloneNode: a %s copies as a plain node", typeid(*node).name());
@@ -190,6 +199,8 @@ Node* cloneNode(const Node* node) {
         copyNodeProperties(*copy, *node);
     }
     for (Node* child : node->children()) {
+        if (widget && !widget->clonesChild(child))
+            continue;
         Node* c = cloneNode(child);
         copy->add(c, child->localZ());
     }

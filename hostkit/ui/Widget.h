@@ -73,6 +73,9 @@ protected:
     virtual void fitToContent() {}
     // Used by kinds that react to a finished press (check boxes toggle); runs after the click.
     virtual void afterRelease() {}
+    // Whether clone() copies this child with the generic subtree copy; kinds that copy some
+    // children themselves in copyFrom answer false for those.
+    virtual bool clonesChild(const Node* child) const { return child != nullptr; }
     // A touch phase of a widget below this one; list views pick their items from it.
     virtual void descendantTouched(Widget* source, TouchPhase phase);
     // Sets the content size without pinning it.
@@ -102,8 +105,9 @@ private:
 
 // Copies the plain node properties (tag, name, z, geometry, look, visibility; not user data).
 void copyNodeProperties(Node& to, const Node& from);
-// A new, autoreleased copy of any node the loader makes (plain node, sprite, widget) with its
-// subtree; other node kinds copy as plain nodes with their properties. Null for null.
+// A new, autoreleased copy of a node with its subtree: plain nodes, sprites, armatures and
+// widgets copy as their kind; other node kinds copy as plain nodes with their properties (and a
+// log line). Null for null.
 Node* cloneNode(const Node* node);
 
 } // namespace hostkit
