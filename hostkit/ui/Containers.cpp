@@ -55,6 +55,11 @@ void ScrollView::descendantTouched(Widget*, TouchPhase phase) {
         reportScroll();
 }
 
+void ScrollView::touched(TouchPhase phase) {
+    if (phase == TouchPhase::Moved)
+        reportScroll();
+}
+
 Widget* ScrollView::makeInstance() const {
     ScrollView* s = new ScrollView();
     s->init();

@@ -3,7 +3,7 @@
 //
 //   Panel       a holder with an optional solid background (colour and opacity) and clipping.
 //   ScrollView  a panel whose scrollable area (the inner size) may exceed its content size;
-//               a drag inside it reports scrolling.
+//               a drag on it (when touch-enabled) or on a widget inside it reports scrolling.
 //   ListView    a scroll view whose widget children are its items, stacked from the top in the
 //               order they were pushed. Items are pushed as given or as clones of the item model
 //               ("default items"). Touching an item reports its selection.
@@ -64,6 +64,7 @@ protected:
     Widget* makeInstance() const override;
     void copyFrom(const Widget& source) override;
     void descendantTouched(Widget* source, TouchPhase phase) override;
+    void touched(TouchPhase phase) override;
     void reportScroll();
 
 private:

@@ -124,6 +124,7 @@ void Widget::report(TouchPhase phase) {
     TouchHandler handler = touchHandler_;
     if (handler)
         handler(this, phase);
+    touched(phase);
     for (auto& a : ancestors)
         a->descendantTouched(this, phase);
 }

@@ -78,6 +78,8 @@ protected:
     virtual bool clonesChild(const Node* child) const { return child != nullptr; }
     // A touch phase of a widget below this one; list views pick their items from it.
     virtual void descendantTouched(Widget* source, TouchPhase phase);
+    // A touch phase of this widget, after its touch handler; scroll views report drags.
+    virtual void touched(TouchPhase) {}
     // Sets the content size without pinning it.
     void setFittedSize(const Size& size) { Node::setContentSize(size); }
     virtual void pressedChanged() {}

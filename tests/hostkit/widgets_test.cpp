@@ -446,6 +446,50 @@ TEST_F(Widgets, ImageShowsFilesAndFramesByName) {
     EXPECT_EQ(create<Image>("card_1_1.png", PictureSource::Frame), nullptr);
 }
 
+// A game-side kind derived from a hostkit widget, found again by name.
+struct TipText : Text {
+    bool init() override { return Text::init("tip", "fnt/1000.TTF", 27); }
+};
+
+TEST_F(Widgets, SubclassesSurviveTheKindCheckAfterLookup) {
+    Panel* holder = create<Panel>();
+    scene->add(holder);
+    TipText* tip = create<TipText>();
+    holder->add(tip, 1000, "Tag_TipText");
+    Node* found = scene->findByName("Tag_TipText");
+    EXPECT_EQ(dynamic_cast<TipText*>(found), tip);
+    EXPECT_EQ(dynamic_cast<Text*>(found), tip);
+    EXPECT_EQ(dynamic_cast<Widget*>(found), tip);
+    EXPECT_EQ(dynamic_cast<Button*>(found), nullptr);
+    EXPECT_EQ(tip->contentSize(), Size(40.5f, 27));
+    // Without its own makeInstance a derived kind clones as the hostkit kind it extends.
+    Widget* copy = tip->clone();
+    EXPECT_NE(dynamic_cast<Text*>(copy), nullptr);
+    EXPECT_EQ(dynamic_cast<TipText*>(copy), nullptr);
+    EXPECT_EQ(static_cast<Text*>(copy)->text(), "tip");
+}
+
+TEST_F(Widgets, DragsReportScrolling) {
+    ScrollView* scroll = create<ScrollView>();
+    scroll->setContentSize(Size(300, 200));
+    scroll->setInnerSize(Size(100, 500));
+    EXPECT_EQ(scroll->innerSize(), Size(300, 500)); // never narrower than the view
+    scroll->setTouchEnabled(true);
+    scene->add(scroll);
+    Button* inside = button(scroll, "inside", {10, 10});
+    int scrolls = 0;
+    scroll->setScrollHandler([&](Ref*, ScrollEvent) { ++scrolls; });
+    EventDispatcher& events = Director::get().events();
+    for (Point start : {Point(250, 150), Point(50, 30)}) { // on the view, then on its button
+        events.touchBegan(start);
+        events.touchMoved(start + Point(0, 20));
+        events.touchMoved(start + Point(0, 40));
+        events.touchEnded(start + Point(0, 40));
+    }
+    EXPECT_EQ(scrolls, 4);
+    EXPECT_FALSE(inside->isPressed());
+}
+
 TEST_F(Widgets, LoadingBarAndPanelState) {
     LoadingBar* bar = create<LoadingBar>("test/ui/button1.png", 40.0f);
     ASSERT_NE(bar, nullptr);
