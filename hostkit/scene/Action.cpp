@@ -578,7 +578,7 @@ void ActionManager::update(Micros dt) {
         Entry* e = entries_[i].get();
         if (e->dead || e->addedIn >= passes_ || !e->target->isRunning())
             continue;
-        RefPtr<Node> keepNode(e->target);
+        auto keepNodes = keepWithAncestors(e->target);
         RefPtr<Action> keepAction(e->action);
         keepAction->advance(dt);
         if (keepAction->isDone() && !e->dead)

@@ -6,9 +6,10 @@
 // whole delta; an instant action at the head of a sequence runs then.
 // Time left over when a part of a sequence ends goes on to the next part in the same frame, so
 // parts add up exactly and "scale for 0.1 s, then remove" removes in the first frame at or after
-// 0.1 s. Actions advance only while their node runs, keep the node alive while they step, and
-// stop with the node's cleanup. Stopping actions (any, all, the one stepping) or running new
-// ones from inside an action is safe: a stopped action never continues, a new one starts fresh.
+// 0.1 s. Actions advance only while their node runs, keep the node and its ancestors alive while
+// they step, and stop with the node's cleanup. Stopping actions (any, all, the one stepping) or
+// running new ones from inside an action is safe: a stopped action never continues, a new one
+// starts fresh.
 //
 // The factory functions answer autoreleased actions (the create idiom); run them with
 // Node::run. An action runs on one node at a time; once stopped or done it may be run again.

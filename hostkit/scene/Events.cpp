@@ -22,15 +22,6 @@ void numberInDrawOrder(Node* node, std::unordered_map<const Node*, size_t>& orde
         numberInDrawOrder(kids[i], order);
 }
 
-// The node of the listener being called and its ancestors: a handler may close the dialog it
-// sits in and still use the dialog until it returns.
-std::vector<RefPtr<Node>> keepWithAncestors(Node* node) {
-    std::vector<RefPtr<Node>> kept;
-    for (Node* n = node; n; n = n->parent())
-        kept.emplace_back(n);
-    return kept;
-}
-
 } // namespace
 
 ListenerId EventDispatcher::addTouchListener(Node* node, TouchListener listener) {

@@ -19,6 +19,13 @@ unsigned long nextArrival() {
 
 } // namespace
 
+std::vector<RefPtr<Node>> keepWithAncestors(Node* node) {
+    std::vector<RefPtr<Node>> kept;
+    for (Node* n = node; n; n = n->parent())
+        kept.emplace_back(n);
+    return kept;
+}
+
 Node::Node() = default;
 
 Node::~Node() {

@@ -6,7 +6,8 @@
 // enters the child inside the add call (onEnter, then onEnterTransitionDidFinish once the parent
 // has finished its own); removing a running child exits it at once, then cleans it up when asked.
 // Cleanup stops the node's actions and timers, and those of its subtree. Timers, actions and
-// event listeners of a node take effect only while it runs. Overrides of the lifecycle hooks
+// event listeners of a node take effect only while it runs; while one of them is called, the
+// node and its ancestors stay alive. Overrides of the lifecycle hooks
 // must call the base version, which carries the call to the children.
 //
 // Geometry: position is the anchor's place in the parent's space; the anchor is a fraction of
@@ -159,5 +160,10 @@ private:
     bool running_ = false;
     bool transitionDone_ = false;
 };
+
+// Holds the node and each of its ancestors while the answer lives. The dispatchers wrap every
+// timer, action, touch and key callback in it, so a handler may take away the dialog it sits in
+// and still use that dialog until it returns.
+std::vector<RefPtr<Node>> keepWithAncestors(Node* node);
 
 } // namespace hostkit

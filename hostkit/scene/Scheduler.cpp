@@ -121,7 +121,7 @@ void Scheduler::runPass(Micros dt, bool everyFrame) {
             continue;
         if (t->node && !t->node->isRunning())
             continue;
-        RefPtr<Node> keep(t->node);
+        auto keep = keepWithAncestors(t->node);
         if (t->everyFrame) {
             t->fn(dtSeconds);
             continue;

@@ -12,7 +12,8 @@
 //   one: 0 is a one-shot, N gives N+1 calls, kRepeatForever never ends. A zero interval (or a
 //   zero one-shot delay) means the next frame.
 // A timer bound to a node runs only while that node is running (no time passes for it
-// meanwhile), keeps the node alive while it is being called, and dies with the node's cleanup.
+// meanwhile), keeps the node and its ancestors alive while it is being called, and dies with the
+// node's cleanup.
 // Unscheduling or destroying anything from inside a callback is safe.
 
 #include "hostkit/base/Clock.h"

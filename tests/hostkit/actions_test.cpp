@@ -228,3 +228,51 @@ TEST_F(Actions, FrameAnimationAndTimeline) {
 }
 
 } // namespace
+
+namespace {
+
+// An overlay whose panel's timer or action takes the overlay away and then still reads it.
+struct Overlay : Node {
+    std::string title = "reconnect";
+    Node* panel = nullptr;
+    bool init() override {
+        panel = create<Node>();
+        add(panel);
+        return true;
+    }
+};
+
+TEST_F(Actions, ACallbackRemovingItsNodesParentKeepsTheParentUntilItReturns) {
+    struct Case {
+        const char* what;
+        std::function<void(Overlay*, std::vector<std::string>*)> arm;
+    };
+    auto closeAndRead = [](Overlay* o, std::vector<std::string>* out) {
+        o->removeFromParent();
+        out->push_back("closed " + o->title);
+    };
+    std::vector<Case> cases = {
+        {"action",
+         [&](Overlay* o, std::vector<std::string>* out) {
+             o->panel->run(sequence({fadeOut(0.1), callFunction([=] { closeAndRead(o, out); })}));
+         }},
+        {"timer",
+         [&](Overlay* o, std::vector<std::string>* out) {
+             o->panel->scheduleOnce(
+                 "close", [=](float) { closeAndRead(o, out); }, 0.1);
+         }},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        calls.clear();
+        Overlay* o = create<Overlay>();
+        scene->add(o);
+        driver.step(); // only the scene holds the overlay now
+        c.arm(o, &calls);
+        driver.step(3);
+        EXPECT_EQ(calls, (std::vector<std::string>{"closed reconnect"}));
+        EXPECT_EQ(scene->childCount(), 0u);
+    }
+}
+
+} // namespace
