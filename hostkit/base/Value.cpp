@@ -16,7 +16,12 @@ Value::Value(const Value& other)
     : type_(other.type_), bool_(other.bool_), int_(other.int_), text_(other.text_),
       map_(other.map_ ? std::make_unique<ValueMap>(*other.map_) : nullptr) {}
 
-Value::Value(Value&& other) noexcept = default;
+// A moved-from value is none, so its kind and its map always agree.
+Value::Value(Value&& other) noexcept
+    : type_(other.type_), bool_(other.bool_), int_(other.int_), text_(std::move(other.text_)),
+      map_(std::move(other.map_)) {
+    other.type_ = Type::None;
+}
 
 Value& Value::operator=(const Value& other) {
     if (this != &other) {
@@ -26,7 +31,17 @@ Value& Value::operator=(const Value& other) {
     return *this;
 }
 
-Value& Value::operator=(Value&& other) noexcept = default;
+Value& Value::operator=(Value&& other) noexcept {
+    if (this != &other) {
+        type_ = other.type_;
+        bool_ = other.bool_;
+        int_ = other.int_;
+        text_ = std::move(other.text_);
+        map_ = std::move(other.map_);
+        other.type_ = Type::None;
+    }
+    return *this;
+}
 Value::~Value() = default;
 
 bool Value::asBool() const {

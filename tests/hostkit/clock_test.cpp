@@ -148,6 +148,13 @@ TEST(Value, KindsAndConversions) {
     EXPECT_TRUE(Value(3).at("x").isNull());
     EXPECT_TRUE(Value(3).asValueMap().empty());
     EXPECT_NE(copy, profile);
+
+    // A moved-from value is none and can be filled again.
+    Value moved = std::move(copy);
+    EXPECT_EQ(moved.at("sex").asInt(), 2);
+    EXPECT_TRUE(copy.isNull());
+    copy.mutableMap()["seat"] = Value(3);
+    EXPECT_EQ(copy.at("seat").asInt(), 3);
 }
 
 } // namespace
