@@ -99,17 +99,21 @@ void Director::frame() {
     drainReleasePool();
 }
 
+void Director::retireRunningScene() {
+    if (!running_)
+        return;
+    RefPtr<Scene> old = running_;
+    if (old->isRunning())
+        old->onExit();
+    old->cleanup();
+    running_.reset();
+    old.reset(); // the old tree dies here unless something else holds it
+}
+
 void Director::performSwitch() {
     RefPtr<Scene> next = std::move(pending_);
     pending_.reset();
-    if (running_) {
-        RefPtr<Scene> old = running_;
-        if (old->isRunning())
-            old->onExit();
-        old->cleanup();
-        running_.reset();
-        old.reset(); // the old tree dies here unless something else holds it
-    }
+    retireRunningScene();
     running_ = next;
     next.reset();
     if (running_) {
@@ -123,14 +127,7 @@ void Director::performSwitch() {
 void Director::performEnd() {
     endRequested_ = false;
     pending_.reset();
-    if (running_) {
-        RefPtr<Scene> old = running_;
-        if (old->isRunning())
-            old->onExit();
-        old->cleanup();
-        running_.reset();
-        old.reset();
-    }
+    retireRunningScene();
     ended_ = true;
     drainReleasePool();
     Application::destroyInstance();
@@ -138,13 +135,7 @@ void Director::performEnd() {
 
 void Director::reset() {
     pending_.reset();
-    if (running_) {
-        RefPtr<Scene> old = running_;
-        if (old->isRunning())
-            old->onExit();
-        old->cleanup();
-        running_.reset();
-    }
+    retireRunningScene();
     drainReleasePool();
     scheduler_.clear();
     actions_.clear();

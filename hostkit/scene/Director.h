@@ -80,6 +80,8 @@ public:
 
 private:
     Director();
+    // The running scene exits (still running meanwhile), is cleaned up and let go.
+    void retireRunningScene();
     void performSwitch();
     void performEnd();
 
