@@ -1,5 +1,7 @@
+#include "hostkit/audio/AudioEngine.h"
 #include "hostkit/base/Log.h"
 #include "hostkit/java/JavaBridge.h"
+#include "support/FrameDriver.h"
 #include "support/ServiceRecorders.h"
 
 #include <gmock/gmock.h>
@@ -255,6 +257,26 @@ TEST(JavaBridge, HandlersMayUseTheBridgeAndCallsMayComeFromAnyThread) {
     EXPECT_EQ(ran.load(), 100);
     EXPECT_EQ(java.calls().size(), 200u);
     EXPECT_EQ(java.liveStringCount(), 0u);
+}
+
+} // namespace
+
+namespace {
+
+// The frame driver reads the same recorders, so a scene test needs no second include.
+TEST(FrameDriverReaders, AudioAndJavaCallsAsLines) {
+    hktest::ServiceScope services;
+    hktest::FrameDriver driver;
+    hostkit::JavaBridge& java = hostkit::JavaBridge::get();
+    ASSERT_TRUE(java.declareStatic("org/hostkit/cpp/AppActivity", "requestLoginWX", "()V",
+                                   hostkit::JavaValue()));
+    hostkit::JavaMethod m;
+    ASSERT_TRUE(java.findStaticMethod("org/hostkit/cpp/AppActivity", "requestLoginWX", "()V", m));
+    java.callStaticVoid(m, {});
+    hostkit::AudioEngine::get().playMusic("sound/bgm_home.mp3", true);
+    EXPECT_EQ(driver.javaCalls(), (std::vector<std::string>{"requestLoginWX()V"}));
+    EXPECT_EQ(driver.audioCalls(), hktest::audioCalls());
+    EXPECT_EQ(driver.audioCalls().size(), 1u);
 }
 
 } // namespace

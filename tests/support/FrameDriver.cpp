@@ -1,4 +1,5 @@
 #include "FrameDriver.h"
+#include "ServiceRecorders.h"
 
 #include "hostkit/base/MainThread.h"
 #include "hostkit/files/Files.h"
@@ -100,6 +101,14 @@ bool FrameDriver::tapNode(const std::string& name) {
 void FrameDriver::pressBack() {
     Director::get().events().keyPressed(kKeyBack);
     Director::get().events().keyReleased(kKeyBack);
+}
+
+std::vector<std::string> FrameDriver::audioCalls() const {
+    return hktest::audioCalls();
+}
+
+std::vector<std::string> FrameDriver::javaCalls() const {
+    return hktest::javaCalls();
 }
 
 } // namespace hktest

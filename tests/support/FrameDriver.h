@@ -50,6 +50,9 @@ public:
 
     std::vector<std::string> log() const { return hostkit::logLines(); }
     std::vector<hostkit::MessageBoxRecord> messageBoxes() const { return hostkit::messageBoxes(); }
+    // The service recorders (ServiceRecorders.h); a ServiceScope empties them per test.
+    std::vector<std::string> audioCalls() const;
+    std::vector<std::string> javaCalls() const;
     const TestFolder& folder() const { return folder_; }
 
 private:
