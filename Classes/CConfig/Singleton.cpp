@@ -7,6 +7,7 @@
 #include "Basic/CKey.h"
 #include "CConfig/cAutoFun.h"
 #include "CommonUIFile/CommonAudio.h"
+#include "CommonUIFile/TipHelper.h"
 #include "DBConfig/DBConfig.h"
 #include "DBConfig/cIndexManger.h"
 #include "GUI/EventControllerDispatcher.h"
@@ -20,6 +21,8 @@ EventControllerDispatcher* Singleton<EventControllerDispatcher>::mSingleton = nu
 template <>
 CommonAudio* Singleton<CommonAudio>::mSingleton = nullptr;
 template <>
+TipHelper* Singleton<TipHelper>::mSingleton = nullptr;
+template <>
 cAutoFun* Singleton<cAutoFun>::mSingleton = nullptr;
 
 // 1. An empty class, first in the order.
@@ -27,7 +30,8 @@ CKey theCKey;
 // 2. theThreadPool
 // 3. theCCConfig
 // 4. theSendLogic
-// 5. theTipHelper
+// 5.
+TipHelper theTipHelper;
 // 6. theGameRecordData, then thecIndexManger
 cIndexManger thecIndexManger;
 // 7.

@@ -41,6 +41,7 @@ class DBConfig;
 class cAutoFun;
 class EventControllerDispatcher;
 class CommonAudio;
+class TipHelper;
 
 template <>
 cIndexManger* Singleton<cIndexManger>::mSingleton;
@@ -52,3 +53,5 @@ template <>
 EventControllerDispatcher* Singleton<EventControllerDispatcher>::mSingleton;
 template <>
 CommonAudio* Singleton<CommonAudio>::mSingleton;
+template <>
+TipHelper* Singleton<TipHelper>::mSingleton;
