@@ -1,6 +1,7 @@
 #include "hostkit/base/Clock.h"
 
 #include "hostkit/base/Log.h"
+#include "hostkit/base/MainThread.h"
 
 #include <cmath>
 #include <thread>
@@ -115,6 +116,12 @@ void Clock::sleepFor(Micros duration) {
     if (!manual_) {
         lock.unlock();
         std::this_thread::sleep_for(std::chrono::microseconds(duration));
+        return;
+    }
+    if (isMainThread()) {
+        // The main thread is the one that moves manual time; nobody else could wake it.
+        lock.unlock();
+        advance(duration);
         return;
     }
     Micros deadline = manualNow_ + duration;

@@ -44,7 +44,8 @@ public:
     // `lock` must hold its mutex; a notify on `cv` wakes the waiter at once, as usual.
     template <class Mutex, class Cv, class Pred>
     bool waitFor(std::unique_lock<Mutex>& lock, Cv& cv, Micros timeout, Pred pred);
-    // Sleeps for `duration` on this clock.
+    // Sleeps for `duration` on this clock. Manual mode on the main thread, which alone moves
+    // manual time: the sleep advances the clock by `duration` itself and returns.
     void sleepFor(Micros duration);
 
     // Threads blocked in waitFor/sleepFor right now (manual mode). Lets a test know a worker has

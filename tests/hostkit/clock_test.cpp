@@ -89,6 +89,27 @@ TEST(ManualClock, SleepsAndAnyLockWaits) {
     EXPECT_EQ(clock.wallNow() - before, 250000);
 }
 
+// The main thread drives manual time, so nobody else could end its sleep: the sleep itself moves
+// the clock (a short retry pause inside a frame), waking what waits on another thread.
+TEST(ManualClock, ASleepOnTheMainThreadMovesTheClockItself) {
+    FrameDriver driver;
+    Clock& clock = Clock::get();
+    std::mutex m;
+    std::condition_variable cv;
+    std::atomic<bool> timedOut{false};
+    size_t base = clock.waitsBegun();
+    std::thread waiter([&] {
+        std::unique_lock<std::mutex> lock(m);
+        timedOut = !clock.waitFor(lock, cv, 1500, [] { return false; });
+    });
+    clock.awaitWaitsBegun(base + 1);
+    Micros before = clock.now();
+    clock.sleepFor(2000);
+    EXPECT_EQ(clock.now() - before, 2000);
+    waiter.join();
+    EXPECT_TRUE(timedOut.load());
+}
+
 TEST(MainThread, PostedFunctionsRunAtTheStartOfTheNextFrameInOrder) {
     FrameDriver driver;
     std::vector<std::string> order;
