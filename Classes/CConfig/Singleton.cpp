@@ -5,6 +5,8 @@
 #include "CConfig/Singleton.h"
 
 #include "Basic/CKey.h"
+#include "CConfig/CCConfig.h"
+#include "CConfig/CCSceneList.h"
 #include "CConfig/cAutoFun.h"
 #include "CommonUIFile/CommonAudio.h"
 #include "CommonUIFile/TipHelper.h"
@@ -13,11 +15,15 @@
 #include "GUI/EventControllerDispatcher.h"
 
 template <>
+CCConfig* Singleton<CCConfig>::mSingleton = nullptr;
+template <>
 cIndexManger* Singleton<cIndexManger>::mSingleton = nullptr;
 template <>
 DBConfig* Singleton<DBConfig>::mSingleton = nullptr;
 template <>
 EventControllerDispatcher* Singleton<EventControllerDispatcher>::mSingleton = nullptr;
+template <>
+CCSceneList* Singleton<CCSceneList>::mSingleton = nullptr;
 template <>
 CommonAudio* Singleton<CommonAudio>::mSingleton = nullptr;
 template <>
@@ -28,7 +34,8 @@ cAutoFun* Singleton<cAutoFun>::mSingleton = nullptr;
 // 1. An empty class, first in the order.
 CKey theCKey;
 // 2. theThreadPool
-// 3. theCCConfig
+// 3. The server link is built here with it and starts without a connection.
+CCConfig theCCConfig;
 // 4. theSendLogic
 // 5.
 TipHelper theTipHelper;
@@ -40,7 +47,8 @@ DBConfig theDBConfig;
 // 9.
 EventControllerDispatcher theEventControllerDispatcher;
 // 10. theAnalytics, thePayIAP, theWXLogin
-// 11. theCCSceneList
+// 11.
+CCSceneList theCCSceneList;
 // 12.
 CommonAudio theCommonAudio;
 // 13.

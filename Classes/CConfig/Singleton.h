@@ -36,13 +36,17 @@ private:
 };
 
 // The managers' pointers, defined in Singleton.cpp (in load order there).
+class CCConfig;
 class cIndexManger;
 class DBConfig;
 class cAutoFun;
 class EventControllerDispatcher;
+class CCSceneList;
 class CommonAudio;
 class TipHelper;
 
+template <>
+CCConfig* Singleton<CCConfig>::mSingleton;
 template <>
 cIndexManger* Singleton<cIndexManger>::mSingleton;
 template <>
@@ -51,6 +55,8 @@ template <>
 cAutoFun* Singleton<cAutoFun>::mSingleton;
 template <>
 EventControllerDispatcher* Singleton<EventControllerDispatcher>::mSingleton;
+template <>
+CCSceneList* Singleton<CCSceneList>::mSingleton;
 template <>
 CommonAudio* Singleton<CommonAudio>::mSingleton;
 template <>

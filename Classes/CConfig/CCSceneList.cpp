@@ -1,0 +1,45 @@
+#include "CConfig/CCSceneList.h"
+
+#include "hostkit/scene/Director.h"
+#include "hostkit/scene/Scene.h"
+
+CCSceneList::CCSceneList() : Singleton<CCSceneList>(this) {}
+
+CCSceneList::~CCSceneList() = default;
+
+void CCSceneList::witchScene(int id, bool viaLoading) {
+    if (viaLoading) {
+        setSceneId(id);
+        id = SceneId_Loading;
+    }
+    hostkit::Scene* scene = getNextScene(id);
+    if (scene == nullptr)
+        return;
+    hostkit::Director& director = hostkit::Director::get();
+    if (firstSwitch_) {
+        firstSwitch_ = false;
+        director.runFirstScene(scene);
+    } else {
+        director.switchScene(scene);
+    }
+}
+
+hostkit::Scene* CCSceneList::getNextScene(int id) {
+    hostkit::Scene* scene = nullptr;
+    auto maker = makers_.find(id);
+    if (maker != makers_.end()) {
+        scene = maker->second();
+    }
+    // The login, game and loading scenes join the program with their screens; until then
+    // their ids make no scene, like any other id.
+    if (scene != nullptr && (id == SceneId_Game3 || id == SceneId_Game))
+        scene->setTag(kGameSceneTag);
+    return scene;
+}
+
+void CCSceneList::setSceneMaker(int id, SceneMaker maker) {
+    if (maker)
+        makers_[id] = std::move(maker);
+    else
+        makers_.erase(id);
+}

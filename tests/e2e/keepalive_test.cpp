@@ -1,0 +1,172 @@
+// The background keep-alive and the pay confirmation over the manual clock, against a loopback
+// game server: what reaches the server, one thread at a time, and shutdown while one waits.
+
+#include "CConfig/CCConfig.h"
+#include "CConfig/CCSceneList.h"
+#include "GUI/Base/VXScene.h"
+#include "GameApplication.h"
+#include "hostkit/base/Clock.h"
+#include "hostkit/scene/Application.h"
+#include "hostkit/scene/Director.h"
+#include "hostkit/scene/Scene.h"
+#include "support/FrameDriver.h"
+#include "support/LoopbackPeer.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using hktest::LoopbackPeer;
+using hktest::PeerPacket;
+using hktest::waitUntil;
+using hostkit::Clock;
+
+class KeepAliveTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        scenes_.setSceneMaker(CCSceneList::SceneId_Login,
+                              [] { return hostkit::create<VX::VXScene>(); });
+        scenes_.setSceneMaker(CCSceneList::SceneId_Game,
+                              [] { return hostkit::create<VX::VXScene>(); });
+        hk_application_init();
+        app_ = static_cast<GameApplication*>(hostkit::Application::instance());
+        enter(CCSceneList::SceneId_Game);
+        ASSERT_NE(config_.CilentOL("127.0.0.1", peer_.port()), nullptr);
+        ASSERT_TRUE(peer_.accept());
+        // The first packet sent on the main thread starts the link's workers.
+        ASSERT_EQ(config_.Sends(1, "first"), 1);
+        expectNext(1, "first");
+        idle_ = Clock::get().blockedCount();
+    }
+    void TearDown() override {
+        hostkit::Application::destroyInstance();
+        config_.clear();
+    }
+
+    void enter(int id) {
+        scenes_.witchScene(id, false);
+        driver_.step();
+    }
+    // The next packet the server gets.
+    void expectNext(int id, const std::string& name) {
+        PeerPacket in;
+        ASSERT_TRUE(peer_.receive(in)) << "waiting for " << id;
+        EXPECT_EQ(in.id, id);
+        EXPECT_EQ(in.name, name);
+    }
+    // Nothing else was sent before a marker that the main thread sends now.
+    void expectNothingMore() {
+        ASSERT_EQ(config_.Sends(2, "marker"), 1);
+        expectNext(2, "marker");
+    }
+    // Returns once the keep-alive thread waits for its next period.
+    void awaitWaiting() { Clock::get().awaitBlocked(idle_ + 1); }
+    void awaitStopped() {
+        ASSERT_TRUE(waitUntil([this] { return !app_->keepAliveRunning(); }));
+    }
+
+    hktest::FrameDriver driver_;
+    CCSceneList scenes_;
+    CCConfig config_;
+    LoopbackPeer peer_;
+    GameApplication* app_ = nullptr;
+    size_t idle_ = 0;
+};
+
+TEST_F(KeepAliveTest, SixtyFiveSecondsInTheBackgroundSendTwoKeepAlives) {
+    app_->applicationDidEnterBackground();
+    EXPECT_TRUE(app_->keepAliveRunning());
+    awaitWaiting();
+    driver_.advanceClock(29.9);
+    awaitWaiting();
+    driver_.advanceClock(0.1);
+    expectNext(GameApplication::kKeepAliveMessage, "NULL");
+    awaitWaiting();
+    driver_.advanceClock(30);
+    expectNext(GameApplication::kKeepAliveMessage, "NULL");
+    awaitWaiting();
+    driver_.advanceClock(5);
+    app_->applicationWillEnterForeground();
+    awaitStopped();
+    expectNothingMore();
+}
+
+TEST_F(KeepAliveTest, TwoCyclesNeverRunTwoThreads) {
+    app_->applicationDidEnterBackground();
+    awaitWaiting();
+    app_->applicationWillEnterForeground();
+    awaitStopped();
+
+    app_->applicationDidEnterBackground();
+    awaitWaiting();
+    // A foreground at once followed by a background: one thread carries on or a new one starts,
+    // never two.
+    app_->applicationWillEnterForeground();
+    app_->applicationDidEnterBackground();
+    EXPECT_TRUE(app_->keepAliveRunning());
+    awaitWaiting();
+    EXPECT_EQ(Clock::get().blockedCount(), idle_ + 1);
+    driver_.advanceClock(30);
+    expectNext(GameApplication::kKeepAliveMessage, "NULL");
+    awaitWaiting();
+    app_->applicationWillEnterForeground();
+    awaitStopped();
+    expectNothingMore();
+}
+
+TEST_F(KeepAliveTest, OnlyAForegroundInTheGameSceneStopsIt) {
+    app_->applicationDidEnterBackground();
+    awaitWaiting();
+    // The scene changes while the activity is still paused (frames let through for it).
+    hostkit::Director::get().startFrames();
+    enter(CCSceneList::SceneId_Login);
+    ASSERT_NE(driver_.scene()->tag(), CCSceneList::kGameSceneTag);
+    app_->applicationWillEnterForeground();
+    ASSERT_TRUE(app_->keepAliveRunning());
+    awaitWaiting();
+    driver_.advanceClock(30);
+    expectNext(GameApplication::kKeepAliveMessage, "NULL");
+    awaitWaiting();
+    enter(CCSceneList::SceneId_Game);
+    app_->applicationDidEnterBackground();
+    app_->applicationWillEnterForeground();
+    awaitStopped();
+    expectNothingMore();
+}
+
+TEST_F(KeepAliveTest, DestroyingTheApplicationStopsAWaitingKeepAlive) {
+    app_->applicationDidEnterBackground();
+    awaitWaiting();
+    hostkit::Application::destroyInstance();
+    app_ = nullptr;
+    EXPECT_EQ(Clock::get().blockedCount(), idle_);
+    driver_.advanceClock(60);
+    expectNothingMore();
+}
+
+TEST_F(KeepAliveTest, PayConfirmationSendsThePlayerIdTwoSecondsLater) {
+    config_.startPayConfirmation("pid-7");
+    awaitWaiting();
+    driver_.advanceClock(1.9);
+    awaitWaiting();
+    driver_.advanceClock(0.1);
+    expectNext(CCConfig::kPayCheckMessage, "pid-7");
+    ASSERT_TRUE(waitUntil([this] { return config_.payConfirmationsRunning() == 0; }));
+    expectNothingMore();
+}
+
+TEST_F(KeepAliveTest, PayConfirmationWithoutConnectionOrAtExitSendsNothing) {
+    {
+        CCConfig other; // no connection
+        other.startPayConfirmation("pid-8");
+        awaitWaiting();
+        driver_.advanceClock(2);
+        ASSERT_TRUE(waitUntil([&] { return other.payConfirmationsRunning() == 0; }));
+        other.startPayConfirmation("pid-9");
+        awaitWaiting();
+    } // its destructor stops and joins the waiting thread
+    EXPECT_EQ(Clock::get().blockedCount(), idle_);
+    expectNothingMore();
+}
+
+} // namespace

@@ -1,0 +1,176 @@
+// The launch against the built sample pack, first and second runs, a missing configuration, and
+// background handling outside the game scene.
+
+#include "Basic/EncryptKeys.h"
+#include "Basic/NKTToolsEncrypt.h"
+#include "CConfig/CCConfig.h"
+#include "CConfig/CCSceneList.h"
+#include "GUI/Base/VXAudioEngine.h"
+#include "GUI/Base/VXScene.h"
+#include "GameApplication.h"
+#include "hostkit/audio/AudioEngine.h"
+#include "hostkit/base/Log.h"
+#include "hostkit/files/Files.h"
+#include "hostkit/files/Settings.h"
+#include "hostkit/scene/Director.h"
+#include "support/FrameDriver.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using hostkit::Settings;
+
+const char* const kFirstRunKeys[] = {"_IS_EXISTED", "_SOUND_VOL", "_MUSIC_VOL", "_SHAKE_",
+                                     "_SOUND_"};
+const char* const kConfigError = "load System Config File error,Please check!";
+
+bool logHas(const std::string& text) {
+    auto lines = hostkit::logLines();
+    return std::any_of(lines.begin(), lines.end(),
+                       [&](const std::string& l) { return l.find(text) != std::string::npos; });
+}
+
+// Writes a script file as the game stores one: CR LF line ends, "[OVER]" last, scrambled.
+void putScript(const std::string& path, const std::string& source) {
+    std::string text;
+    for (char c : source)
+        text += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    text += "[OVER]";
+    tool::EncryptData key = keys::fileKey();
+    tool::aEncryptChar(reinterpret_cast<unsigned char*>(&text[0]), static_cast<int>(text.size()),
+                       &key);
+    fs::create_directories(fs::path(path).parent_path());
+    ASSERT_TRUE(hostkit::Files::get().writeWhole(path, text.data(), text.size())) << path;
+}
+
+class StartupTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        scenes_.setSceneMaker(CCSceneList::SceneId_Login,
+                              [] { return hostkit::create<VX::VXScene>(); });
+        scenes_.setSceneMaker(CCSceneList::SceneId_Game,
+                              [] { return hostkit::create<VX::VXScene>(); });
+    }
+    void TearDown() override { hostkit::Application::destroyInstance(); }
+
+    GameApplication* launch(bool expected) {
+        hk_application_init();
+        auto* app = static_cast<GameApplication*>(hostkit::Application::instance());
+        app->initGLContextAttrs();
+        EXPECT_EQ(app->applicationDidFinishLaunching(), expected);
+        driver_.step();
+        return app;
+    }
+    // A resource folder of the test's own in place of the sample pack.
+    std::string ownResources() {
+        std::string root = driver_.folder().file("pack");
+        fs::create_directories(root + "/res");
+        hostkit::Files::get().setResourceRoot(root);
+        hostkit::Files::get().setSearchPaths({});
+        return root + "/res/";
+    }
+    void expectConfigFailure() {
+        auto boxes = hostkit::messageBoxes();
+        ASSERT_FALSE(boxes.empty());
+        EXPECT_EQ(boxes.back().text, kConfigError);
+        EXPECT_EQ(boxes.back().title, "");
+        EXPECT_TRUE(logHas(std::string("error = ") + kConfigError + "\r\nLine = LINE = "));
+        EXPECT_EQ(driver_.scene(), nullptr);
+        EXPECT_FALSE(Settings::get().getBool("_IS_EXISTED"));
+    }
+
+    hktest::FrameDriver driver_;
+    CCSceneList scenes_;
+    CCConfig config_;
+};
+
+TEST_F(StartupTest, FirstRunLoadsThePackShowsTheLoginSceneAndMakesTheSettings) {
+    for (const char* key : kFirstRunKeys)
+        ASSERT_FALSE(Settings::get().getBool(key)) << key;
+    GameApplication* app = launch(true);
+    EXPECT_NE(driver_.scene(), nullptr);
+    EXPECT_NE(driver_.scene()->tag(), CCSceneList::kGameSceneTag);
+    const hostkit::Director& director = hostkit::Director::get();
+    EXPECT_TRUE(director.hasView());
+    EXPECT_EQ(director.view().frameSize.width, 1136);
+    EXPECT_EQ(director.designResolution().height, 640);
+    EXPECT_EQ(director.frameInterval(), hostkit::secondsToMicros(1.0 / 60));
+    EXPECT_EQ(hostkit::Application::glContextAttrs().depth, 24);
+    EXPECT_EQ(hostkit::Application::glContextAttrs().stencil, 8);
+    EXPECT_FALSE(config_.getJavaClass().empty()) << "the pack's \"Config\" group was read";
+    EXPECT_TRUE(logHas("D/main: application init"));
+    EXPECT_TRUE(logHas("launch: done"));
+    EXPECT_TRUE(hostkit::messageBoxes().empty());
+
+    Settings::get().reload(); // what the next process reads
+    for (const char* key : kFirstRunKeys)
+        EXPECT_TRUE(Settings::get().getBool(key)) << key;
+    (void)app;
+}
+
+TEST_F(StartupTest, SecondLaunchKeepsThePlayersSettings) {
+    launch(true);
+    hostkit::Application::destroyInstance();
+    Settings::get().setBool("_SOUND_VOL", false);
+    Settings::get().setBool("_SHAKE_", false);
+    Settings::get().flush();
+    Settings::get().reload();
+    hostkit::clearLog();
+
+    launch(true);
+    Settings::get().reload();
+    EXPECT_TRUE(Settings::get().getBool("_IS_EXISTED"));
+    EXPECT_FALSE(Settings::get().getBool("_SOUND_VOL"));
+    EXPECT_FALSE(Settings::get().getBool("_SHAKE_"));
+    EXPECT_TRUE(Settings::get().getBool("_MUSIC_VOL"));
+    EXPECT_FALSE(logHas("first run"));
+}
+
+TEST_F(StartupTest, MissingScriptListEndsTheLaunch) {
+    ownResources();
+    launch(false);
+    expectConfigFailure();
+}
+
+TEST_F(StartupTest, MissingConfigGroupEndsTheLaunch) {
+    std::string res = ownResources();
+    putScript(res + "Script/DBConfigAuto.txt",
+              "[Message]\nfileName=Script/Message.txt;\nSD=false;\nOn=true;\n[end]\n");
+    fs::copy_file(std::string(HK_RES_DIR) + "/Script/Message.txt", res + "Script/Message.txt");
+    launch(false);
+    auto boxes = hostkit::messageBoxes();
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[0].text.rfind("LINE = ", 0), 0u) << "the configuration's own box first";
+    expectConfigFailure();
+}
+
+TEST_F(StartupTest, BackgroundOutsideTheGameScenePausesMusicWithoutKeepAlive) {
+    GameApplication* app = launch(true);
+    std::vector<std::string> events;
+    auto& dispatcher = hostkit::Director::get().events();
+    for (const char* name :
+         {"HEART", "applicationDidEnterBackground", "applicationWillEnterForeground"})
+        dispatcher.addCustomListener(
+            name, [&events](hostkit::CustomEvent& e) { events.push_back(e.name); });
+    VX::VXAudioEngine::getInstance()->playBackgroundMusic("music/hall.mp3", true);
+
+    app->applicationDidEnterBackground();
+    EXPECT_FALSE(hostkit::Director::get().framesRunning());
+    EXPECT_EQ(hostkit::AudioEngine::get().musicState(), hostkit::MusicState::Paused);
+    EXPECT_FALSE(app->keepAliveRunning());
+    app->applicationWillEnterForeground();
+    EXPECT_TRUE(hostkit::Director::get().framesRunning());
+    EXPECT_EQ(hostkit::AudioEngine::get().musicState(), hostkit::MusicState::Playing);
+    EXPECT_EQ(events, (std::vector<std::string>{"applicationDidEnterBackground",
+                                                "applicationWillEnterForeground"}));
+    VX::VXAudioEngine::getInstance()->stopBackgroundMusic(true);
+}
+
+} // namespace

@@ -1,0 +1,221 @@
+#include "CConfig/CCConfig.h"
+#include "CConfig/CCSceneList.h"
+#include "CConfig/cAutoFun.h"
+#include "CilentComm/SocketClient/sMap.h"
+#include "GUI/Base/VXScene.h"
+#include "TypeScene/TypeScene.h"
+#include "hostkit/files/Settings.h"
+#include "hostkit/scene/Director.h"
+#include "support/FrameDriver.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace {
+
+using hostkit::Director;
+
+// A scene that records the results its pump hands it and can register handlers on entry.
+class RecordingScene : public VX::VXScene {
+public:
+    std::vector<int> results;
+    std::function<void()> whenEntered;
+
+    void onEnter() override {
+        VX::VXScene::onEnter();
+        if (whenEntered)
+            whenEntered();
+    }
+    bool InAnalogMessage(int result) override {
+        results.push_back(result);
+        return true;
+    }
+};
+
+// A received packet as the logic thread hands it over: only its id matters to the pump.
+sMap* packet(int id) {
+    sMap* p = new sMap();
+    p->setMessageId(id);
+    return p;
+}
+
+class PumpTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        handlers().clear();
+        config_.setRequestedClose(false);
+        hostkit::Settings::get().setBool("CloseSocket", false);
+        scenes_.setSceneMaker(CCSceneList::SceneId_Login, [this] {
+            login_ = hostkit::create<RecordingScene>();
+            return login_;
+        });
+        scenes_.setSceneMaker(CCSceneList::SceneId_Game, [this] {
+            game_ = hostkit::create<RecordingScene>();
+            game_->whenEntered = gameEntry_;
+            return game_;
+        });
+    }
+    void TearDown() override { handlers().clear(); }
+
+    static cAutoFun& handlers() { return *Singleton<cAutoFun>::mSingleton; }
+    // Switches to the scene of the id and runs the frame that enters it.
+    void enter(int id) {
+        scenes_.witchScene(id, false);
+        driver_.step();
+    }
+
+    hktest::FrameDriver driver_;
+    CCSceneList scenes_;
+    CCConfig config_;
+    RecordingScene* login_ = nullptr;
+    RecordingScene* game_ = nullptr;
+    std::function<void()> gameEntry_;
+};
+
+TEST_F(PumpTest, OnePacketPerFrameOldestFirst) {
+    enter(CCSceneList::SceneId_Game);
+    ASSERT_EQ(driver_.scene(), game_);
+    EXPECT_EQ(game_->tag(), CCSceneList::kGameSceneTag);
+    std::vector<int> order;
+    handlers().insert(10, [&](sMap*) {
+        order.push_back(10);
+        return 1;
+    });
+    handlers().insert(11, [&](sMap*) {
+        order.push_back(11);
+        return 1;
+    });
+    config_.insertContainer(packet(10));
+    config_.insertContainer(packet(11));
+    driver_.step();
+    EXPECT_EQ(order, (std::vector<int>{10}));
+    driver_.step();
+    EXPECT_EQ(order, (std::vector<int>{10, 11}));
+    driver_.step();
+    EXPECT_EQ(order.size(), 2u);
+}
+
+// Every packet is freed whatever its handler did (LeakSanitizer checks).
+TEST_F(PumpTest, HandlerResultsReachTheSceneAndEveryPacketIsFreed) {
+    enter(CCSceneList::SceneId_Game);
+    handlers().insert(1, [](sMap*) { return 0; });
+    handlers().insert(2, [](sMap*) { return 1; });
+    handlers().insert(3, [](sMap*) { return -1; });
+    handlers().insert(4, [](sMap*) -> int { throw std::runtime_error("broken body"); });
+    for (int id : {1, 2, 3, 4, 5})
+        config_.insertContainer(packet(id));
+    driver_.step(5);
+    EXPECT_EQ(game_->results, (std::vector<int>{0, 1, -1, 0, 0}));
+    EXPECT_EQ(driver_.scene(), game_) << "the base pump ignores -1";
+}
+
+TEST_F(PumpTest, SceneChangeErasesHandlersButNotThoseOfTheNewScenesEntry) {
+    enter(CCSceneList::SceneId_Login);
+    ASSERT_EQ(driver_.scene(), login_);
+    int oldCalls = 0;
+    handlers().insert(5, [&](sMap*) { return ++oldCalls; });
+    gameEntry_ = [] { handlers().insert(7, [](sMap*) { return 1; }); };
+
+    enter(CCSceneList::SceneId_Game);
+    ASSERT_EQ(driver_.scene(), game_);
+    EXPECT_FALSE(handlers().has(5));
+    EXPECT_TRUE(handlers().has(7));
+    config_.insertContainer(packet(5));
+    config_.insertContainer(packet(7));
+    driver_.step(2);
+    EXPECT_EQ(oldCalls, 0);
+    EXPECT_EQ(game_->results, (std::vector<int>{0, 1}));
+}
+
+TEST_F(PumpTest, LostConnectionReactions) {
+    struct Case {
+        bool record;
+        bool silent;
+        bool closeSocket;    // the settings key afterwards
+        bool silentAfter;    // the silent-close flag afterwards
+        bool requestedClose; // afterwards
+        bool pingSuspended;
+        bool toLogin;
+    };
+    const Case cases[] = {
+        {false, false, true, false, true, false, true},
+        {false, true, false, false, true, false, true},
+        {true, false, false, false, false, true, false},
+        {true, true, false, true, false, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "record " << c.record << ", silent " << c.silent);
+        handlers().clear();
+        hostkit::Settings::get().setBool("CloseSocket", false);
+        config_.setRequestedClose(false);
+        config_.setPingSuspended(false);
+        config_.setCurrentGameSrv(c.record ? new Levels() : nullptr);
+        config_.setSilentClose(c.silent);
+        enter(CCSceneList::SceneId_Game);
+        RecordingScene* game = game_;
+        int calls = 0;
+        handlers().insert(9, [&](sMap*) { return ++calls; });
+        config_.insertContainer(packet(9));
+
+        config_.setDisconnected(true);
+        driver_.step();
+        EXPECT_FALSE(config_.isDisconnected());
+        EXPECT_EQ(calls, 0) << "no packet is taken in the reacting frame";
+        EXPECT_EQ(hostkit::Settings::get().getBool("CloseSocket"), c.closeSocket);
+        EXPECT_EQ(config_.isSilentClose(), c.silentAfter);
+        EXPECT_EQ(config_.isRequestedClose(), c.requestedClose);
+        EXPECT_EQ(config_.isPingSuspended(), c.pingSuspended);
+        EXPECT_EQ(driver_.scene(), c.toLogin ? static_cast<hostkit::Scene*>(login_) : game);
+        if (!c.toLogin) {
+            driver_.step();
+            EXPECT_EQ(calls, 1) << "the packet waits for the next frame";
+        }
+        driver_.step();
+    }
+    config_.setCurrentGameSrv(nullptr);
+}
+
+TEST_F(PumpTest, FirstSwitchRunsLaterOnesReplaceUnknownIdsChangeNothing) {
+    EXPECT_TRUE(scenes_.isFirstSwitch());
+    scenes_.witchScene(2, false);
+    scenes_.witchScene(CCSceneList::SceneId_Game3, false);
+    EXPECT_TRUE(scenes_.isFirstSwitch()) << "ids without a scene change nothing";
+    enter(CCSceneList::SceneId_Login);
+    EXPECT_FALSE(scenes_.isFirstSwitch());
+    EXPECT_EQ(driver_.scene(), login_);
+    enter(CCSceneList::SceneId_Game);
+    EXPECT_EQ(driver_.scene(), game_);
+    enter(99);
+    EXPECT_EQ(driver_.scene(), game_);
+
+    scenes_.witchScene(CCSceneList::SceneId_Login, true);
+    EXPECT_EQ(scenes_.getSceneId(), CCSceneList::SceneId_Login) << "kept for the loading scene";
+    driver_.step();
+    EXPECT_EQ(driver_.scene(), game_) << "no loading scene yet";
+}
+
+TEST_F(PumpTest, TypeScenePumpHandlesPacketsAndGoesToLoginOnLoss) {
+    hostkit::Scene* holder = TypeScene::createScene();
+    ASSERT_NE(holder, nullptr);
+    ASSERT_EQ(holder->childCount(), 1u);
+    Director::get().runFirstScene(holder);
+    driver_.step();
+    int calls = 0;
+    handlers().insert(3, [&](sMap*) { return ++calls; });
+    config_.insertContainer(packet(3));
+    driver_.step();
+    EXPECT_EQ(calls, 1);
+
+    config_.setDisconnected(true);
+    driver_.step();
+    EXPECT_FALSE(config_.isDisconnected());
+    driver_.step();
+    EXPECT_EQ(driver_.scene(), login_);
+    EXPECT_FALSE(handlers().has(3)) << "its exit empties the registry";
+}
+
+} // namespace
