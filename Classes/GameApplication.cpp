@@ -146,10 +146,15 @@ void GameApplication::CheckOL() {
     // Keep-alive thread: only queues packets and touches no scene.
     DBConfig* db = Singleton<DBConfig>::mSingleton;
     hostkit::Clock& clock = hostkit::Clock::get();
+    auto stopped = [db] { return db->getKeepAliveStop(); };
     std::unique_lock<std::mutex> lock(keepAliveMutex_);
-    while (!db->getKeepAliveStop()) {
-        if (clock.waitFor(lock, *keepAliveWake_, kKeepAliveInterval,
-                          [db] { return db->getKeepAliveStop(); }))
+    while (!stopped()) {
+        // One fixed deadline per period: wake-ups before it (a stop that a new start took back,
+        // or a spurious one) only wait on for the rest of the period.
+        const hostkit::Micros deadline = clock.now() + kKeepAliveInterval;
+        while (!stopped() && clock.now() < deadline)
+            clock.waitFor(lock, *keepAliveWake_, deadline - clock.now(), stopped);
+        if (stopped())
             break;
         Singleton<CCConfig>::mSingleton->Sends(kKeepAliveMessage, "NULL");
     }

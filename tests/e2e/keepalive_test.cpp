@@ -37,6 +37,7 @@ protected:
         ASSERT_EQ(config_.Sends(1, "first"), 1);
         expectNext(1, "first");
         idle_ = Clock::get().blockedCount();
+        waits_ = Clock::get().waitsBegun();
     }
     void TearDown() override {
         hostkit::Application::destroyInstance();
@@ -59,8 +60,9 @@ protected:
         ASSERT_EQ(config_.Sends(2, "marker"), 1);
         expectNext(2, "marker");
     }
-    // Returns once the keep-alive thread waits for its next period.
-    void awaitWaiting() { Clock::get().awaitBlocked(idle_ + 1); }
+    // Returns once the thread under test has begun its next timed wait, whose deadline is then
+    // fixed: an advance after it cannot be missed.
+    void awaitWaiting() { Clock::get().awaitWaitsBegun(++waits_); }
     void awaitStopped() {
         ASSERT_TRUE(waitUntil([this] { return !app_->keepAliveRunning(); }));
     }
@@ -71,6 +73,7 @@ protected:
     LoopbackPeer peer_;
     GameApplication* app_ = nullptr;
     size_t idle_ = 0;
+    size_t waits_ = 0;
 };
 
 TEST_F(KeepAliveTest, SixtyFiveSecondsInTheBackgroundSendTwoKeepAlives) {
@@ -78,7 +81,6 @@ TEST_F(KeepAliveTest, SixtyFiveSecondsInTheBackgroundSendTwoKeepAlives) {
     EXPECT_TRUE(app_->keepAliveRunning());
     awaitWaiting();
     driver_.advanceClock(29.9);
-    awaitWaiting();
     driver_.advanceClock(0.1);
     expectNext(GameApplication::kKeepAliveMessage, "NULL");
     awaitWaiting();
@@ -104,11 +106,11 @@ TEST_F(KeepAliveTest, TwoCyclesNeverRunTwoThreads) {
     app_->applicationWillEnterForeground();
     app_->applicationDidEnterBackground();
     EXPECT_TRUE(app_->keepAliveRunning());
-    awaitWaiting();
-    EXPECT_EQ(Clock::get().blockedCount(), idle_ + 1);
+    ASSERT_TRUE(waitUntil([this] { return Clock::get().blockedCount() == idle_ + 1; }));
     driver_.advanceClock(30);
     expectNext(GameApplication::kKeepAliveMessage, "NULL");
-    awaitWaiting();
+    ASSERT_TRUE(waitUntil([this] { return Clock::get().blockedCount() == idle_ + 1; }));
+    EXPECT_TRUE(app_->keepAliveRunning());
     app_->applicationWillEnterForeground();
     awaitStopped();
     expectNothingMore();
@@ -123,7 +125,6 @@ TEST_F(KeepAliveTest, OnlyAForegroundInTheGameSceneStopsIt) {
     ASSERT_NE(driver_.scene()->tag(), CCSceneList::kGameSceneTag);
     app_->applicationWillEnterForeground();
     ASSERT_TRUE(app_->keepAliveRunning());
-    awaitWaiting();
     driver_.advanceClock(30);
     expectNext(GameApplication::kKeepAliveMessage, "NULL");
     awaitWaiting();
@@ -148,7 +149,6 @@ TEST_F(KeepAliveTest, PayConfirmationSendsThePlayerIdTwoSecondsLater) {
     config_.startPayConfirmation("pid-7");
     awaitWaiting();
     driver_.advanceClock(1.9);
-    awaitWaiting();
     driver_.advanceClock(0.1);
     expectNext(CCConfig::kPayCheckMessage, "pid-7");
     ASSERT_TRUE(waitUntil([this] { return config_.payConfirmationsRunning() == 0; }));

@@ -1,3 +1,4 @@
+#include "Basic/EncryptKeys.h"
 #include "CConfig/CCConfig.h"
 #include "CConfig/CCSceneList.h"
 #include "CConfig/cAutoFun.h"
@@ -39,6 +40,20 @@ public:
 // A received packet as the logic thread hands it over: only its id matters to the pump.
 sMap* packet(int id) {
     sMap* p = new sMap();
+    p->setMessageId(id);
+    return p;
+}
+
+// A received header-only packet: name, then id and body type little-endian, no body.
+sMap* headerOnly(int id, int bodyType) {
+    char* payload = new char[packet::kPayloadHeader]();
+    for (int i = 0; i < 4; ++i) {
+        payload[packet::kPayloadIdOffset + i] = static_cast<char>((id >> (8 * i)) & 0xff);
+        payload[packet::kPayloadTypeOffset + i] = static_cast<char>((bodyType >> (8 * i)) & 0xff);
+    }
+    sMap* p = new sMap();
+    p->fastSet(-1, payload, packet::kPayloadHeader, false, packet::kPayloadHeader,
+               keys::packetKey());
     p->setMessageId(id);
     return p;
 }
@@ -196,6 +211,16 @@ TEST_F(PumpTest, FirstSwitchRunsLaterOnesReplaceUnknownIdsChangeNothing) {
     EXPECT_EQ(scenes_.getSceneId(), CCSceneList::SceneId_Login) << "kept for the loading scene";
     driver_.step();
     EXPECT_EQ(driver_.scene(), game_) << "no loading scene yet";
+}
+
+TEST_F(PumpTest, HeartbeatEchoAddsATokenForAHeaderOnlyPacket) {
+    enter(CCSceneList::SceneId_Game);
+    game_->listenHeat();
+    config_.insertContainer(headerOnly(99998, 0));
+    config_.insertContainer(headerOnly(99998, 1));
+    driver_.step(2);
+    EXPECT_EQ(game_->results, (std::vector<int>{1, -1}));
+    EXPECT_EQ(config_.heartbeatTokenCount(), 1u);
 }
 
 TEST_F(PumpTest, TypeScenePumpHandlesPacketsAndGoesToLoginOnLoss) {
