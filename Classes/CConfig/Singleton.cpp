@@ -8,6 +8,8 @@
 #include "CConfig/CCConfig.h"
 #include "CConfig/CCSceneList.h"
 #include "CConfig/cAutoFun.h"
+#include "CilentComm/SocketClient/SendLogic.h"
+#include "CilentComm/SocketClient/ThreadPool.h"
 #include "CommonUIFile/CommonAudio.h"
 #include "CommonUIFile/TipHelper.h"
 #include "DBConfig/DBConfig.h"
@@ -33,10 +35,12 @@ cAutoFun* Singleton<cAutoFun>::mSingleton = nullptr;
 
 // 1. An empty class, first in the order.
 CKey theCKey;
-// 2. theThreadPool
+// 2. Workers started before any connection find it through ThreadPool::current().
+ThreadPool theThreadPool;
 // 3. The server link is built here with it and starts without a connection.
 CCConfig theCCConfig;
-// 4. theSendLogic
+// 4. The older connection family's queue; nothing uses it.
+SendLogic theSendLogic;
 // 5.
 TipHelper theTipHelper;
 // 6. theGameRecordData, then thecIndexManger
