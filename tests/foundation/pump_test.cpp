@@ -223,6 +223,36 @@ TEST_F(PumpTest, HeartbeatEchoAddsATokenForAHeaderOnlyPacket) {
     EXPECT_EQ(config_.heartbeatTokenCount(), 1u);
 }
 
+TEST_F(PumpTest, CallSceneGivesTheLinkUpAndGoesToLogin) {
+    enter(CCSceneList::SceneId_Game);
+    config_.CallScene();
+    EXPECT_TRUE(config_.isRequestedClose());
+    driver_.step();
+    EXPECT_EQ(driver_.scene(), login_);
+}
+
+TEST_F(PumpTest, HeartbeatCheckCountsDownThenNeedsATokenOrGoesToLogin) {
+    enter(CCSceneList::SceneId_Game);
+    config_.setRequestedClose(false);
+    for (int i = 0; i < 119; ++i)
+        game_->checkHearteatFeedBack(0);
+    EXPECT_EQ(game_->heartbeatCountdown(), 1);
+    config_.addHeartbeatToken();
+    game_->checkHearteatFeedBack(0);
+    EXPECT_EQ(game_->heartbeatCountdown(), 40);
+    EXPECT_EQ(config_.heartbeatTokenCount(), 0u);
+
+    for (int i = 0; i < 39; ++i)
+        game_->checkHearteatFeedBack(0);
+    EXPECT_FALSE(config_.isRequestedClose());
+    config_.setDisconnected(true);
+    game_->checkHearteatFeedBack(0);
+    EXPECT_FALSE(config_.isDisconnected());
+    EXPECT_TRUE(config_.isRequestedClose());
+    driver_.step();
+    EXPECT_EQ(driver_.scene(), login_);
+}
+
 TEST_F(PumpTest, TypeScenePumpHandlesPacketsAndGoesToLoginOnLoss) {
     hostkit::Scene* holder = TypeScene::createScene();
     ASSERT_NE(holder, nullptr);
