@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -200,6 +201,98 @@ TEST(RulesHints, SmallHandsAndTheFilter) {
     std::vector<SinglesData> singles;
     rules.GetSingleData(cards("0S 15H 9D 9C 1S"), singles); // odd points are never singles
     EXPECT_EQ(texts(singles), (Texts{"1S"}));
+}
+
+// The candidates and singles each hint press draws on, for the hands the hint buttons are
+// known to be pressed with. Candidate lists are exact: their order is what the presses cycle.
+TEST(RulesHints, CandidatesBehindTheHintPresses) {
+    CLogic_ShiSanZhang rules;
+    using Build = std::function<Texts(const std::vector<POKER>&)>;
+    const Build pairs = [&](const std::vector<POKER>& h) {
+        std::vector<PairsData> out;
+        rules.GetPairData(h, out, true);
+        return texts(out);
+    };
+    const Build allPairs = [&](const std::vector<POKER>& h) {
+        std::vector<PairsData> out;
+        rules.GetPairData(h, out, false);
+        return texts(out);
+    };
+    const Build twoPairs = [&](const std::vector<POKER>& h) {
+        std::vector<TPairsData> out;
+        rules.GetTPairData(h, out);
+        return texts(out);
+    };
+    const Build trips = [&](const std::vector<POKER>& h) {
+        std::vector<TriplesData> out;
+        rules.GetTripData(h, out);
+        return texts(out);
+    };
+    const Build fours = [&](const std::vector<POKER>& h) {
+        std::vector<FourData> out;
+        rules.GetFourData(h, out);
+        return texts(out);
+    };
+    const Build straights = [&](const std::vector<POKER>& h) {
+        std::vector<StraightData> out;
+        rules.GetStraightData(h, out);
+        return texts(out);
+    };
+    const Build flushes = [&](const std::vector<POKER>& h) {
+        std::vector<StraightData> out;
+        rules.GetFlushData(h, out);
+        return texts(out);
+    };
+    const Build singles = [&](const std::vector<POKER>& h) {
+        std::vector<SinglesData> out;
+        rules.GetSingleData(h, out);
+        return texts(out);
+    };
+    struct Case {
+        const char* hand;
+        const char* what;
+        Build build;
+        Texts want;
+    };
+    const char* sevensKings = "7S 7H 7D KS KH 2C 5D 9H";
+    const char* setAndTwoPairs = "9S 9H 9D 4C 4H KS KH";
+    const char* flushAndSets = "2H 5H 8H JH KH 9S 9D 9C 4S 4D 4C";
+    const char* twoFours = "KS KH KD KC 3S 3H 3D 3C 7H 2D";
+    const Case table[] = {
+        // The sevens are not split while the kings pair; three singles complete the row.
+        {sevensKings, "pairs", pairs, {"KS KH"}},
+        {sevensKings, "singles", singles, {"2C", "5D", "9H"}},
+        // No other pair: the sevens stay; two singles are too few to complete the row.
+        {"7S 7H 7D 3C 9H", "pairs", pairs, {"7S 7H", "7S 7D", "7H 7D"}},
+        {"7S 7H 7D 3C 9H", "singles", singles, {"3C", "9H"}},
+        // The full house takes the last pair whose point is not the set's: the fours.
+        {setAndTwoPairs, "trips", trips, {"9S 9H 9D"}},
+        {setAndTwoPairs, "pairs", pairs, {"KS KH", "4C 4H"}},
+        // Two pairs through a set of kings; no single and no third point to complete with.
+        {"KS KH KD 7C 7H", "two pairs", twoPairs, {"KS KH 7C 7H", "KS KD 7C 7H", "KH KD 7C 7H"}},
+        {"KS KH KD 7C 7H", "singles", singles, {}},
+        {"KS KH KD 7C 7H", "all pairs", allPairs, {"KS KH", "KS KD", "KH KD", "7C 7H"}},
+        // Two pairs completed from the third pair when no single is left.
+        {"KS KH QD QC 5H 5S", "singles", singles, {}},
+        {"KS KH QD QC 5H 5S", "all pairs", allPairs, {"KS KH", "QD QC", "5H 5S"}},
+        {"9S 8H 7D 6C 5S 4H", "straights", straights, {"9S 8H 7D 6C 5S", "8H 7D 6C 5S 4H"}},
+        // One flush; the full house press that follows reads the second set (index 1).
+        {flushAndSets, "flushes", flushes, {"2H 5H 8H JH KH"}},
+        {flushAndSets, "trips", trips, {"9S 9D 9C", "4S 4D 4C"}},
+        {flushAndSets, "pairs", pairs, {"9S 9D", "9S 9C", "9D 9C", "4S 4D", "4S 4C", "4D 4C"}},
+        {twoFours, "fours", fours, {"KS KH KD KC", "3S 3H 3D 3C"}},
+        {twoFours,
+         "first set",
+         [&](const std::vector<POKER>& h) { return Texts{trips(h)[0]}; },
+         {"KS KH KD"}},
+        {twoFours,
+         "first pair",
+         [&](const std::vector<POKER>& h) { return Texts{pairs(h)[0]}; },
+         {"KS KH"}},
+    };
+    for (const Case& c : table) {
+        EXPECT_EQ(c.build(cards(c.hand)), c.want) << c.hand << ": " << c.what;
+    }
 }
 
 TEST(RulesHints, WheelAndStraightFlushCandidates) {
