@@ -6,6 +6,7 @@
 #include "CilentComm/SocketClient/sMap.h"
 #include "hostkit/scene/Director.h"
 #include "hostkit/scene/SpriteFrame.h"
+#include "hostkit/ui/LayoutLoader.h"
 
 const char* const TypeScene::kPumpKey = "AnalogMessage";
 
@@ -46,6 +47,7 @@ void TypeScene::onExit() {
         handlers->clear();
     hostkit::SpriteFrameCache::get().purge();
     hostkit::AnimationCache::get().purge();
+    hostkit::purgeUiCaches();
     hostkit::Layer::onExit();
 }
 

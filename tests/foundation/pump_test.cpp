@@ -7,6 +7,7 @@
 #include "TypeScene/TypeScene.h"
 #include "hostkit/files/Settings.h"
 #include "hostkit/scene/Director.h"
+#include "hostkit/ui/LayoutLoader.h"
 #include "support/FrameDriver.h"
 
 #include <gtest/gtest.h>
@@ -135,8 +136,11 @@ TEST_F(PumpTest, SceneChangeErasesHandlersButNotThoseOfTheNewScenesEntry) {
     handlers().insert(5, [&](sMap*) { return ++oldCalls; });
     gameEntry_ = [] { handlers().insert(7, [](sMap*) { return 1; }); };
 
+    ASSERT_NE(hostkit::LayoutLoader::load("DialogLayer.csb"), nullptr);
+    ASSERT_GT(hostkit::LayoutLoader::cachedCount(), 0u);
     enter(CCSceneList::SceneId_Game);
     ASSERT_EQ(driver_.scene(), game_);
+    EXPECT_EQ(hostkit::LayoutLoader::cachedCount(), 0u) << "the exit purges the layout cache";
     EXPECT_FALSE(handlers().has(5));
     EXPECT_TRUE(handlers().has(7));
     config_.insertContainer(packet(5));

@@ -7,6 +7,7 @@
 #include "hostkit/files/Settings.h"
 #include "hostkit/scene/Director.h"
 #include "hostkit/scene/SpriteFrame.h"
+#include "hostkit/ui/LayoutLoader.h"
 
 #include <memory>
 
@@ -42,6 +43,7 @@ void VXScene::onExit() {
         handlers->clear();
     hostkit::SpriteFrameCache::get().purge();
     hostkit::AnimationCache::get().purge();
+    hostkit::purgeUiCaches();
     hostkit::Scene::onExit();
 }
 
