@@ -131,6 +131,42 @@ TEST(RulesSpecial, SortSpecialPokerLaysOutTheRows) {
     h = cards("KS 3H 9D 5C 6S 7H 8D 4C 10S JH QD 2C AS");
     rules.sortSpecialPoker(h, 4);
     EXPECT_EQ(text(h), "2C 3H 4C 5C 6S 7H 8D 9D 10S JH QD KS AS");
+    h = cards("KS 3S 9S 5S 6S 7S 8S 4S 10S JS QS 2S AS");
+    rules.sortSpecialPoker(h, 5);
+    EXPECT_EQ(text(h), kSupreme);
+}
+
+// The special-hand check rewrites the hand exactly when the test that answers rewrites it: six
+// pairs come back points descending, three flushes as groups of 5, 5 and 3 of one suit each;
+// dragons, three straights and plain hands keep their order.
+TEST(RulesSpecial, CheckSpecialSuitPatternsLeavesTheHandAsItsAnsweringTestDoes) {
+    CLogic_ShiSanZhang rules;
+    const char* plainHand = "2S 2H 3S 3H 4S 4H 5S 5H 6S 6H 7S 9D AD";
+    const char* threeRuns = "QS KH AD 2C 3S 4H 5D 6C 2D 3H 4S 5C 6D";
+    for (const char* unchanged : {kDragon, kSupreme, plainHand, threeRuns}) {
+        std::vector<POKER> h = cards(unchanged);
+        rules.CheckSpecialSuitPatterns(h);
+        EXPECT_EQ(text(h), unchanged);
+    }
+
+    const std::vector<POKER> pairs = cards("2S 2H 9D 3S 3H 4S 4H 5S 5H 6S 6H 7S 7H");
+    std::vector<POKER> h = pairs;
+    ASSERT_EQ(rules.CheckSpecialSuitPatterns(h), 3);
+    EXPECT_TRUE(sameCards(h, pairs));
+    std::vector<int> points;
+    for (const POKER& c : h) {
+        points.push_back(c.point);
+    }
+    EXPECT_EQ(points, (std::vector<int>{9, 7, 7, 6, 6, 5, 5, 4, 4, 3, 3, 2, 2}));
+
+    const std::vector<POKER> flushes = cards("2H 2S 5H 5S 8H 8S JH JS KH KS 4D 7D 10D");
+    h = flushes;
+    ASSERT_EQ(rules.CheckSpecialSuitPatterns(h), 1);
+    ASSERT_EQ(h.size(), 13u);
+    EXPECT_TRUE(sameCards(h, flushes));
+    EXPECT_TRUE(sameCards({h.begin(), h.begin() + 5}, cards("2S 5S 8S JS KS"))) << text(h);
+    EXPECT_TRUE(sameCards({h.begin() + 5, h.begin() + 10}, cards("2H 5H 8H JH KH"))) << text(h);
+    EXPECT_TRUE(sameCards({h.begin() + 10, h.end()}, cards("4D 7D 10D"))) << text(h);
 }
 
 // A hand that does not decompose as its type says keeps its cards and its order.
