@@ -125,6 +125,17 @@ LayoutPair extent(const Value& v, const std::string& where, const std::string& k
     return p;
 }
 
+// JSON allows a key twice and the reader would keep one of the values unseen, so it is a fault.
+void keysOnce(const Value& obj, const std::string& where) {
+    std::set<std::string> seen;
+    for (auto it = obj.MemberBegin(); it != obj.MemberEnd(); ++it) {
+        std::string key(it->name.GetString(), it->name.GetStringLength());
+        if (!seen.insert(key).second) {
+            fail(where, quoted(key) + " appears twice");
+        }
+    }
+}
+
 const KindInfo& kindOf(const Value& obj, const std::string& where) {
     const Value* k = member(obj, "kind");
     if (k == nullptr) {
@@ -159,6 +170,7 @@ void readNode(const Value& obj, const std::string& where, int depth, LayoutNode&
             here = where.substr(0, where.rfind('/') + 1) + node.name;
         }
     }
+    keysOnce(obj, here);
     for (auto it = obj.MemberBegin(); it != obj.MemberEnd(); ++it) {
         const std::string key(it->name.GetString(), it->name.GetStringLength());
         if (commonKeys().count(key) == 0 && info.keys.count(key) == 0) {
@@ -255,6 +267,7 @@ void parseDocument(rapidjson::Document& doc, const std::string& json) {
 }
 
 void onlyKeys(const Value& obj, const std::set<std::string>& allowed, const std::string& where) {
+    keysOnce(obj, where);
     for (auto it = obj.MemberBegin(); it != obj.MemberEnd(); ++it) {
         const std::string key(it->name.GetString(), it->name.GetStringLength());
         if (allowed.count(key) == 0) {

@@ -148,6 +148,15 @@ TEST(LayoutDescription, RefusesAMalformedFileWithOneClearLine) {
         {R"({"root": {"kind": "node"}, "timeline": {"frameCount": 5, "speed": 2}})",
          "timeline: unknown key \"speed\""},
         {nested(70), "nested deeper than 64"},
+        // A key written twice would let one of the two values pass unseen.
+        {R"({"root": {"kind": "node", "tag": 1, "tag": 2}})", "root: \"tag\" appears twice"},
+        {R"({"root": {"kind": "node", "kind": "layout"}})", "root: \"kind\" appears twice"},
+        {R"({"root": {"kind": "node", "children": [{"kind": "image", "name": "pai",
+            "name": "touxiang"}]}})",
+         "root/pai: \"name\" appears twice"},
+        {R"({"root": {"kind": "node"}, "root": {"kind": "layout"}})", "\"root\" appears twice"},
+        {R"({"root": {"kind": "node"}, "timeline": {"frameCount": 5, "frameCount": 9}})",
+         "timeline: \"frameCount\" appears twice"},
     };
     for (const auto& c : cases) {
         hostkit::clearLog();
@@ -188,6 +197,9 @@ TEST(SpriteSheetDescription, ReadsFramesAndRefusesMalformedSheets) {
         {R"({"frames": [{"name": "a.png", "size": [1, -1]}]})", "frames/a.png: \"size\" must not"},
         {R"({"frames": [{"name": "a.png", "size": [1, 1]}, {"name": "a.png", "size": [1, 1]}]})",
          "frames/a.png: the name appears twice"},
+        {R"({"frames": [], "frames": []})", "\"frames\" appears twice"},
+        {R"({"frames": [{"name": "a.png", "size": [1, 1], "size": [2, 2]}]})",
+         "frames/[0]: \"size\" appears twice"},
     };
     for (const auto& c : cases) {
         hostkit::clearLog();
