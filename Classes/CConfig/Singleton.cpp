@@ -17,6 +17,12 @@
 #include "GUI/EventControllerDispatcher.h"
 
 template <>
+CKey* Singleton<CKey>::mSingleton = nullptr;
+template <>
+ThreadPool* Singleton<ThreadPool>::mSingleton = nullptr;
+template <>
+SendLogic* Singleton<SendLogic>::mSingleton = nullptr;
+template <>
 CCConfig* Singleton<CCConfig>::mSingleton = nullptr;
 template <>
 cIndexManger* Singleton<cIndexManger>::mSingleton = nullptr;
@@ -35,7 +41,7 @@ cAutoFun* Singleton<cAutoFun>::mSingleton = nullptr;
 
 // 1. An empty class, first in the order.
 CKey theCKey;
-// 2. Workers started before any connection find it through ThreadPool::current().
+// 2. Every worker is started through it.
 ThreadPool theThreadPool;
 // 3. The server link is built here with it and starts without a connection.
 CCConfig theCCConfig;

@@ -25,8 +25,17 @@ protected:
     // A second instance (a test's own) takes the pointer over and hands it back when it ends,
     // so such instances must end in the reverse order of their making.
     explicit Singleton(T* self) : self_(self), previous_(mSingleton) { mSingleton = self; }
+
+    // For classes that also have ordinary instances (a queue, a pool): only the first one,
+    // the static object, registers; the others never touch the pointer, in any order.
+    struct IfVacant {};
+    Singleton(T* self, IfVacant) : self_(mSingleton ? nullptr : self), previous_(nullptr) {
+        if (self_)
+            mSingleton = self;
+    }
+
     ~Singleton() {
-        if (mSingleton == self_)
+        if (self_ && mSingleton == self_)
             mSingleton = previous_;
     }
 
@@ -36,6 +45,9 @@ private:
 };
 
 // The managers' pointers, defined in Singleton.cpp (in load order there).
+class CKey;
+class ThreadPool;
+class SendLogic;
 class CCConfig;
 class cIndexManger;
 class DBConfig;
@@ -45,6 +57,12 @@ class CCSceneList;
 class CommonAudio;
 class TipHelper;
 
+template <>
+CKey* Singleton<CKey>::mSingleton;
+template <>
+ThreadPool* Singleton<ThreadPool>::mSingleton;
+template <>
+SendLogic* Singleton<SendLogic>::mSingleton;
 template <>
 CCConfig* Singleton<CCConfig>::mSingleton;
 template <>

@@ -4,7 +4,7 @@
 
 #include <mutex>
 
-SendLogic::SendLogic() = default;
+SendLogic::SendLogic() : Singleton<SendLogic>(this, IfVacant{}) {}
 
 SendLogic::~SendLogic() {
     clear();

@@ -3,13 +3,16 @@
 // polls instead of waiting on a condition. Nothing in the game creates a consumer for it.
 
 #include "Basic/NKTMutex.h"
+#include "CConfig/Singleton.h"
 
 #include <list>
 #include <memory>
 
 class sMap;
 
-class SendLogic {
+// The static theSendLogic is the one in Singleton<SendLogic>::mSingleton; the queues the older
+// connection classes make for themselves leave it alone.
+class SendLogic : public Singleton<SendLogic> {
 public:
     SendLogic();
     ~SendLogic();

@@ -6,22 +6,12 @@
 #include <mutex>
 #include <system_error>
 
-namespace {
-std::atomic<ThreadPool*> registeredPool{nullptr};
-}
+ThreadPool::ThreadPool() : Singleton<ThreadPool>(this, IfVacant{}) {}
 
-ThreadPool::ThreadPool() {
-    ThreadPool* none = nullptr;
-    registeredPool.compare_exchange_strong(none, this);
-}
-
-ThreadPool::~ThreadPool() {
-    ThreadPool* self = this;
-    registeredPool.compare_exchange_strong(self, nullptr);
-}
+ThreadPool::~ThreadPool() = default;
 
 ThreadPool& ThreadPool::current() {
-    if (ThreadPool* pool = registeredPool.load())
+    if (ThreadPool* pool = Singleton<ThreadPool>::mSingleton)
         return *pool;
     static ThreadPool processPool;
     return processPool;

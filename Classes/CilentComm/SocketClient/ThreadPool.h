@@ -3,6 +3,7 @@
 // thread per task, which takes its own task off the list, runs it and ends.
 
 #include "Basic/NKTMutex.h"
+#include "CConfig/Singleton.h"
 
 #include <atomic>
 #include <list>
@@ -10,15 +11,18 @@
 
 class ThreadTask;
 
-class ThreadPool {
+// The static theThreadPool is the one in Singleton<ThreadPool>::mSingleton; a pool made besides
+// it stays a pool of its own.
+class ThreadPool : public Singleton<ThreadPool> {
 public:
     ThreadPool();
     ~ThreadPool();
     ThreadPool(const ThreadPool&) = delete;
     ThreadPool& operator=(const ThreadPool&) = delete;
 
-    // The pool tasks are started through: the one registered by construction, else a pool of
-    // the process made on first use (code that runs before or without the managers).
+    // The pool tasks are started through: Singleton<ThreadPool>::mSingleton, else a pool of the
+    // process made on first use (code that runs before the managers are built or after they
+    // are gone).
     static ThreadPool& current();
 
     // Any thread. Appends under the lock; null is ignored.
