@@ -40,8 +40,12 @@ bool Widget::hitTest(const Point& world) const {
     return Rect(0, 0, s.width, s.height).contains(local);
 }
 
+bool Widget::takesTouches() const {
+    return isVisibleInTree() && enabled_ && touchEnabled_;
+}
+
 bool Widget::acceptsTouchAt(const Point& world) const {
-    return isRunning() && isVisibleInTree() && enabled_ && touchEnabled_ && hitTest(world);
+    return isRunning() && takesTouches() && hitTest(world);
 }
 
 void Widget::onEnter() {
@@ -87,14 +91,15 @@ bool Widget::onBegan(const Touch& touch) {
 void Widget::onMoved(const Touch& touch) {
     RefPtr<Widget> keep(this);
     touchMovedAt_ = touch.location;
-    setPressed(hitTest(touch.location));
+    setPressed(takesTouches() && hitTest(touch.location));
     report(TouchPhase::Moved);
 }
 
 void Widget::onEnded(const Touch& touch) {
     RefPtr<Widget> keep(this);
     touchEndedAt_ = touch.location;
-    const bool inside = hitTest(touch.location);
+    // A widget disabled, hidden or made untouchable during the touch must not click.
+    const bool inside = takesTouches() && hitTest(touch.location);
     setPressed(false);
     if (!inside) {
         report(TouchPhase::Cancelled);

@@ -4,7 +4,8 @@
 // A widget takes part in a touch when it and all its ancestors are visible, it is enabled and
 // touch-enabled, and the touch begins inside its content rectangle; it then swallows the touch.
 // The touch handler gets began, moved, ended or cancelled; a touch that ends outside the widget
-// ends as cancelled. After an ended inside, the click handler runs. The widget (and so the
+// ends as cancelled, and so does one ending after the widget was disabled, hidden or made
+// untouchable. After an ended inside, the click handler runs. The widget (and so the
 // sender) stays alive until both handlers have returned, even when a handler removes it.
 //
 // Size: a widget whose size follows its content (text, picture) recomputes it when the content
@@ -51,6 +52,8 @@ public:
 
     // Whether a world point lies inside the content rectangle.
     bool hitTest(const Point& world) const;
+    // Visible with all its ancestors, enabled and touch-enabled.
+    bool takesTouches() const;
     // Whether a touch at the world point would reach this widget at all.
     bool acceptsTouchAt(const Point& world) const;
     // World points of the current or last touch.

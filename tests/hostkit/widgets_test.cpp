@@ -139,6 +139,53 @@ TEST_F(Widgets, OnlyVisibleEnabledTouchableRunningWidgetsTakePart) {
     EXPECT_EQ(calls, (Strings{"b.began", "b.ended", "b.click"}));
 }
 
+TEST_F(Widgets, WidgetShutOffDuringATouchEndsItCancelled) {
+    struct Case {
+        const char* what;
+        std::function<void(Panel* holder, Widget* w)> change;
+    };
+    const std::vector<Case> cases = {
+        {"disabled", [](Panel*, Widget* w) { w->setEnabled(false); }},
+        {"hidden", [](Panel*, Widget* w) { w->setVisible(false); }},
+        {"its dialog hidden", [](Panel* holder, Widget*) { holder->setVisible(false); }},
+        {"made untouchable", [](Panel*, Widget* w) { w->setTouchEnabled(false); }},
+    };
+    EventDispatcher& events = Director::get().events();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Panel* holder = create<Panel>();
+        scene->add(holder);
+        Button* b = button(holder, "b");
+        CheckBox* box = create<CheckBox>();
+        box->setName("box");
+        box->setAnchor({0, 0});
+        box->setPosition(300, 100);
+        box->setContentSize(Size(40, 40));
+        holder->add(box);
+        int toggles = 0;
+        box->setStateHandler([&toggles](Ref*, CheckEvent) { ++toggles; });
+        for (Widget* w : std::vector<Widget*>{b, box}) {
+            calls.clear();
+            record(w);
+            const Point at = FrameDriver::centreOf(w);
+            events.touchBegan(at);
+            c.change(holder, w);
+            events.touchMoved(at + Point(1, 1));
+            EXPECT_FALSE(w->isPressed());
+            events.touchEnded(at + Point(1, 1));
+            const std::string n = w->name();
+            EXPECT_EQ(calls, (Strings{n + ".began", n + ".moved", n + ".cancelled"}));
+            holder->setVisible(true);
+            w->setVisible(true);
+            w->setEnabled(true);
+            w->setTouchEnabled(true);
+        }
+        EXPECT_EQ(toggles, 0);
+        EXPECT_FALSE(box->isSelected());
+        holder->removeFromParent();
+    }
+}
+
 TEST_F(Widgets, FrontMostWidgetTakesTheTouch) {
     Panel* panel = create<Panel>();
     panel->setName("base");
