@@ -369,6 +369,13 @@ TEST_F(Widgets, ListViewMakesItemsFromTheModel) {
         text->setText("CHAT_" + std::to_string(i + 1));
     }
     ASSERT_EQ(list->itemCount(), 8u);
+    // Each item is a copy of its own: the model and the other items kept their texts.
+    for (size_t i = 0; i < 8; ++i) {
+        auto* text = static_cast<Text*>(list->itemAt(i)->childByName("Text"));
+        EXPECT_EQ(text->text(), "CHAT_" + std::to_string(i + 1));
+    }
+    EXPECT_EQ(static_cast<Text*>(model->childByName("Text"))->text(), "");
+    EXPECT_EQ(model->name(), "wenzi");
     EXPECT_EQ(list->itemAt(3)->name(), "chat3");
     EXPECT_NE(list->itemAt(3), model);
     EXPECT_EQ(list->itemAt(8), nullptr);
