@@ -1,7 +1,5 @@
 #include "hostkit/ui/Button.h"
 
-#include "hostkit/base/Log.h"
-#include "hostkit/scene/Picture.h"
 #include "hostkit/ui/TextMetrics.h"
 
 namespace hostkit {
@@ -27,14 +25,12 @@ bool Button::loadPicture(const std::string& picture, std::string& slot, Size* si
             *size = Size();
         return true;
     }
-    Picture* p = PictureCache::get().load(picture);
-    if (!p) {
-        log("Button \"%s\": picture %s cannot be loaded", name().c_str(), picture.c_str());
+    Size loaded;
+    if (!pictureSize(picture, "Button \"" + name() + "\"", &loaded))
         return false;
-    }
     slot = picture;
     if (size)
-        *size = Size(static_cast<float>(p->width()), static_cast<float>(p->height()));
+        *size = loaded;
     return true;
 }
 

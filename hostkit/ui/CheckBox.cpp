@@ -1,21 +1,8 @@
 #include "hostkit/ui/CheckBox.h"
 
-#include "hostkit/base/Log.h"
-#include "hostkit/scene/Picture.h"
-
 #include <cmath>
 
 namespace hostkit {
-
-bool pictureSize(const std::string& picture, const std::string& who, Size* size) {
-    Picture* p = PictureCache::get().load(picture);
-    if (!p) {
-        log("%s: picture %s cannot be loaded", who.c_str(), picture.c_str());
-        return false;
-    }
-    *size = Size(static_cast<float>(p->width()), static_cast<float>(p->height()));
-    return true;
-}
 
 // ---- CheckBox
 

@@ -66,7 +66,4 @@ private:
     float percent_ = 0;
 };
 
-// The size of a picture file, false (with a log line naming `who`) when it cannot be loaded.
-bool pictureSize(const std::string& picture, const std::string& who, Size* size);
-
 } // namespace hostkit

@@ -1,7 +1,6 @@
 #include "hostkit/ui/Image.h"
 
 #include "hostkit/base/Log.h"
-#include "hostkit/scene/Picture.h"
 
 namespace hostkit {
 
@@ -26,13 +25,8 @@ bool Image::loadPicture(const std::string& name, PictureSource source) {
             return false;
         }
         size = frame->size();
-    } else {
-        Picture* p = PictureCache::get().load(name);
-        if (!p) {
-            log("Image \"%s\": picture %s cannot be loaded", this->name().c_str(), name.c_str());
-            return false;
-        }
-        size = Size(static_cast<float>(p->width()), static_cast<float>(p->height()));
+    } else if (!pictureSize(name, "Image \"" + this->name() + "\"", &size)) {
+        return false;
     }
     picture_ = name;
     source_ = source;

@@ -2,6 +2,7 @@
 
 #include "hostkit/base/Log.h"
 #include "hostkit/scene/Director.h"
+#include "hostkit/scene/Picture.h"
 #include "hostkit/scene/Sprite.h"
 #include "hostkit/ui/Armature.h"
 
@@ -153,6 +154,16 @@ void Widget::copyFrom(const Widget& source) {
 
 Widget* Widget::clone() const {
     return static_cast<Widget*>(cloneNode(this));
+}
+
+bool pictureSize(const std::string& picture, const std::string& who, Size* size) {
+    Picture* p = PictureCache::get().load(picture);
+    if (!p) {
+        log("%s: picture %s cannot be loaded", who.c_str(), picture.c_str());
+        return false;
+    }
+    *size = Size(static_cast<float>(p->width()), static_cast<float>(p->height()));
+    return true;
 }
 
 void copyNodeProperties(Node& to, const Node& from) {

@@ -19,6 +19,7 @@
 #include "hostkit/scene/Node.h"
 
 #include <functional>
+#include <string>
 
 namespace hostkit {
 
@@ -107,6 +108,9 @@ private:
     Point touchMovedAt_;
     Point touchEndedAt_;
 };
+
+// The size of a picture file, false (with a log line naming `who`) when it cannot be loaded.
+bool pictureSize(const std::string& picture, const std::string& who, Size* size);
 
 // Copies the plain node properties (tag, name, z, geometry, look, visibility; not user data).
 void copyNodeProperties(Node& to, const Node& from);
