@@ -1,9 +1,13 @@
 #include "TypeScene/TypeScene.h"
 
+#include "Basic/NKTFormat.h"
 #include "CConfig/CCConfig.h"
 #include "CConfig/CCSceneList.h"
 #include "CConfig/cAutoFun.h"
 #include "CilentComm/SocketClient/sMap.h"
+#include "GUI/Base/VXScene.h"
+#include "GUI/XMessagebox.h"
+#include "hostkit/base/Log.h"
 #include "hostkit/scene/Director.h"
 #include "hostkit/scene/SpriteFrame.h"
 #include "hostkit/ui/LayoutLoader.h"
@@ -38,6 +42,10 @@ void TypeScene::onEnterTransitionDidFinish() {
 
 bool TypeScene::Start() {
     scheduleEveryFrame(kPumpKey, [this](float dt) { AnalogMessage(dt); });
+    if (!XMessagebox::getInstance()->initDialog("DialogLayer.csb")) {
+        hostkit::messageBox(NKTFormat("LINE = %d: FILE = %s", __LINE__, __FILE__), "");
+        return false;
+    }
     return true;
 }
 
@@ -45,6 +53,8 @@ void TypeScene::onExit() {
     unschedule(kPumpKey);
     if (cAutoFun* handlers = Singleton<cAutoFun>::mSingleton)
         handlers->clear();
+    XMessagebox::destroyInstance();
+    VX::forgetDialogRootWithin(this);
     hostkit::SpriteFrameCache::get().purge();
     hostkit::AnimationCache::get().purge();
     hostkit::purgeUiCaches();

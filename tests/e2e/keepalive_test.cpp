@@ -5,6 +5,7 @@
 #include "CConfig/CCSceneList.h"
 #include "GUI/Base/VXScene.h"
 #include "GameApplication.h"
+#include "PackScene.h"
 #include "hostkit/base/Clock.h"
 #include "hostkit/scene/Application.h"
 #include "hostkit/scene/Director.h"
@@ -25,9 +26,9 @@ class KeepAliveTest : public ::testing::Test {
 protected:
     void SetUp() override {
         scenes_.setSceneMaker(CCSceneList::SceneId_Login,
-                              [] { return hostkit::create<VX::VXScene>(); });
+                              [] { return hostkit::create<e2etest::PackScene>(); });
         scenes_.setSceneMaker(CCSceneList::SceneId_Game,
-                              [] { return hostkit::create<VX::VXScene>(); });
+                              [] { return hostkit::create<e2etest::PackScene>(); });
         hk_application_init();
         app_ = static_cast<GameApplication*>(hostkit::Application::instance());
         enter(CCSceneList::SceneId_Game);

@@ -7,7 +7,9 @@
 #include "CConfig/CCSceneList.h"
 #include "GUI/Base/VXAudioEngine.h"
 #include "GUI/Base/VXScene.h"
+#include "GUI/XMessagebox.h"
 #include "GameApplication.h"
+#include "PackScene.h"
 #include "hostkit/audio/AudioEngine.h"
 #include "hostkit/base/Log.h"
 #include "hostkit/files/Files.h"
@@ -54,9 +56,9 @@ class StartupTest : public ::testing::Test {
 protected:
     void SetUp() override {
         scenes_.setSceneMaker(CCSceneList::SceneId_Login,
-                              [] { return hostkit::create<VX::VXScene>(); });
+                              [] { return hostkit::create<e2etest::PackScene>(); });
         scenes_.setSceneMaker(CCSceneList::SceneId_Game,
-                              [] { return hostkit::create<VX::VXScene>(); });
+                              [] { return hostkit::create<e2etest::PackScene>(); });
     }
     void TearDown() override { hostkit::Application::destroyInstance(); }
 
@@ -108,6 +110,9 @@ TEST_F(StartupTest, FirstRunLoadsThePackShowsTheLoginSceneAndMakesTheSettings) {
     EXPECT_TRUE(logHas("D/main: application init"));
     EXPECT_TRUE(logHas("launch: done"));
     EXPECT_TRUE(hostkit::messageBoxes().empty());
+    ASSERT_NE(XMessagebox::peekInstance(), nullptr);
+    ASSERT_NE(XMessagebox::peekInstance()->getRoot(), nullptr) << "the login scene built the box";
+    EXPECT_EQ(XMessagebox::peekInstance()->getRoot()->parent(), driver_.scene());
 
     Settings::get().reload(); // what the next process reads
     for (const char* key : kFirstRunKeys)
@@ -149,6 +154,28 @@ TEST_F(StartupTest, MissingConfigGroupEndsTheLaunch) {
     ASSERT_EQ(boxes.size(), 2u);
     EXPECT_EQ(boxes[0].text.rfind("LINE = ", 0), 0u) << "the configuration's own box first";
     expectConfigFailure();
+}
+
+// The pack without its message-box layout: the launch completes, the login scene shows, and its
+// start reports the box it could not build.
+TEST_F(StartupTest, PackWithoutTheDialogLayoutShowsTheSceneWithTheFaultBox) {
+    std::string res = ownResources();
+    fs::copy(HK_RES_DIR, res, fs::copy_options::recursive);
+    ASSERT_TRUE(fs::remove(res + "DialogLayer.csb"));
+    launch(true);
+    ASSERT_NE(driver_.scene(), nullptr);
+    std::vector<std::string> sceneFaults;
+    for (const hostkit::MessageBoxRecord& box : hostkit::messageBoxes()) {
+        EXPECT_EQ(box.title, "");
+        EXPECT_EQ(box.text.rfind("LINE = ", 0), 0u) << box.text;
+        if (box.text.find("VXScene.cpp") != std::string::npos)
+            sceneFaults.push_back(box.text);
+    }
+    EXPECT_EQ(sceneFaults.size(), 1u);
+    ASSERT_NE(XMessagebox::peekInstance(), nullptr);
+    EXPECT_EQ(XMessagebox::peekInstance()->getRoot(), nullptr);
+    Settings::get().reload();
+    EXPECT_TRUE(Settings::get().getBool("_IS_EXISTED")) << "the launch itself went on";
 }
 
 TEST_F(StartupTest, BackgroundOutsideTheGameScenePausesMusicWithoutKeepAlive) {

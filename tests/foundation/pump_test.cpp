@@ -3,8 +3,11 @@
 #include "CConfig/CCSceneList.h"
 #include "CConfig/cAutoFun.h"
 #include "CilentComm/SocketClient/sMap.h"
+#include "DBConfig/DBConfig.h"
 #include "GUI/Base/VXScene.h"
+#include "GUI/XMessagebox.h"
 #include "TypeScene/TypeScene.h"
+#include "hostkit/files/Files.h"
 #include "hostkit/files/Settings.h"
 #include "hostkit/scene/Director.h"
 #include "hostkit/ui/LayoutLoader.h"
@@ -21,12 +24,21 @@ namespace {
 
 using hostkit::Director;
 
-// A scene that records the results its pump hands it and can register handlers on entry.
+DBConfig& db() {
+    return *Singleton<DBConfig>::mSingleton;
+}
+
+// A scene that records the results its pump hands it and can register handlers on entry. Like
+// the game's scenes it makes itself the dialog root node before the base's start.
 class RecordingScene : public VX::VXScene {
 public:
     std::vector<int> results;
     std::function<void()> whenEntered;
 
+    bool Start() override {
+        db().setDialogRoot(this);
+        return VX::VXScene::Start();
+    }
     void onEnter() override {
         VX::VXScene::onEnter();
         if (whenEntered)
@@ -59,6 +71,25 @@ sMap* headerOnly(int id, int bodyType) {
     return p;
 }
 
+// A child that tells whether the engine's end-of-entry step reached its scene.
+class EntryMarker : public hostkit::Node {
+public:
+    bool finished = false;
+    void onEnterTransitionDidFinish() override {
+        finished = true;
+        hostkit::Node::onEnterTransitionDidFinish();
+    }
+};
+
+// The TypeScene layer of a holder scene, made the dialog root like the older room scene does.
+class RootedTypeScene : public TypeScene {
+public:
+    bool Start() override {
+        db().setDialogRoot(this);
+        return TypeScene::Start();
+    }
+};
+
 class PumpTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -75,7 +106,11 @@ protected:
             return game_;
         });
     }
-    void TearDown() override { handlers().clear(); }
+    void TearDown() override {
+        handlers().clear();
+        XMessagebox::destroyInstance();
+        db().setDialogRoot(nullptr);
+    }
 
     static cAutoFun& handlers() { return *Singleton<cAutoFun>::mSingleton; }
     // Switches to the scene of the id and runs the frame that enters it.
@@ -136,11 +171,13 @@ TEST_F(PumpTest, SceneChangeErasesHandlersButNotThoseOfTheNewScenesEntry) {
     handlers().insert(5, [&](sMap*) { return ++oldCalls; });
     gameEntry_ = [] { handlers().insert(7, [](sMap*) { return 1; }); };
 
-    ASSERT_NE(hostkit::LayoutLoader::load("DialogLayer.csb"), nullptr);
-    ASSERT_GT(hostkit::LayoutLoader::cachedCount(), 0u);
+    // Cached: the login scene's box layout and one more.
+    ASSERT_NE(hostkit::LayoutLoader::load("Home04.csb"), nullptr);
+    ASSERT_EQ(hostkit::LayoutLoader::cachedCount(), 2u);
     enter(CCSceneList::SceneId_Game);
     ASSERT_EQ(driver_.scene(), game_);
-    EXPECT_EQ(hostkit::LayoutLoader::cachedCount(), 0u) << "the exit purges the layout cache";
+    EXPECT_EQ(hostkit::LayoutLoader::cachedCount(), 1u)
+        << "the exit purges the layout cache; the new scene's box loads its layout again";
     EXPECT_FALSE(handlers().has(5));
     EXPECT_TRUE(handlers().has(7));
     config_.insertContainer(packet(5));
@@ -275,6 +312,95 @@ TEST_F(PumpTest, TypeScenePumpHandlesPacketsAndGoesToLoginOnLoss) {
     driver_.step();
     EXPECT_EQ(driver_.scene(), login_);
     EXPECT_FALSE(handlers().has(3)) << "its exit empties the registry";
+}
+
+// The internal-fault boxes shown so far that name this source file.
+std::vector<std::string> faultsFrom(const std::string& file) {
+    std::vector<std::string> found;
+    for (const hostkit::MessageBoxRecord& box : hostkit::messageBoxes()) {
+        if (box.title.empty() && box.text.rfind("LINE = ", 0) == 0 &&
+            box.text.find(file) != std::string::npos)
+            found.push_back(box.text);
+    }
+    return found;
+}
+
+TEST_F(PumpTest, EntryBuildsTheMessageBoxUnderTheDialogRootAndExitDestroysIt) {
+    auto* marker = hostkit::create<EntryMarker>();
+    gameEntry_ = [this, marker] { game_->add(marker); };
+    enter(CCSceneList::SceneId_Game);
+    gameEntry_ = nullptr;
+    ASSERT_EQ(driver_.scene(), game_);
+    XMessagebox* box = XMessagebox::peekInstance();
+    ASSERT_NE(box, nullptr);
+    ASSERT_NE(box->getRoot(), nullptr);
+    EXPECT_EQ(box->getRoot()->parent(), game_);
+    EXPECT_FALSE(box->getRoot()->isVisible());
+    EXPECT_TRUE(marker->finished) << "the engine's end of entry follows a good start";
+    EXPECT_TRUE(driver_.messageBoxes().empty());
+
+    // A scene that builds no box of its own: after the switch none is left.
+    scenes_.setSceneMaker(CCSceneList::SceneId_Game3,
+                          [] { return hostkit::create<hostkit::Scene>(); });
+    enter(CCSceneList::SceneId_Game3);
+    EXPECT_EQ(XMessagebox::peekInstance(), nullptr);
+    EXPECT_EQ(db().getDialogRoot(), nullptr) << "the old scene's root is not left behind";
+
+    // Back to a pumping scene: a new box under the new scene.
+    enter(CCSceneList::SceneId_Login);
+    ASSERT_NE(XMessagebox::peekInstance(), nullptr);
+    EXPECT_EQ(XMessagebox::peekInstance()->getRoot()->parent(), login_);
+    enter(CCSceneList::SceneId_Game);
+    ASSERT_NE(XMessagebox::peekInstance(), nullptr);
+    EXPECT_EQ(XMessagebox::peekInstance()->getRoot()->parent(), game_);
+    EXPECT_TRUE(driver_.messageBoxes().empty());
+}
+
+TEST_F(PumpTest, WithoutTheDialogLayoutTheStartFailsButThePumpRuns) {
+    // A resource folder without "DialogLayer.csb".
+    hostkit::Files::get().setResourceRoot(driver_.folder().file(""));
+    hostkit::Files::get().setSearchPaths({});
+    auto* marker = hostkit::create<EntryMarker>();
+    gameEntry_ = [this, marker] { game_->add(marker); };
+    enter(CCSceneList::SceneId_Game);
+    ASSERT_EQ(driver_.scene(), game_);
+    EXPECT_EQ(faultsFrom("VXScene.cpp").size(), 1u) << "the scene's own untitled box";
+    EXPECT_FALSE(marker->finished) << "the engine's end of entry is skipped";
+    ASSERT_NE(XMessagebox::peekInstance(), nullptr);
+    EXPECT_EQ(XMessagebox::peekInstance()->getRoot(), nullptr);
+
+    int calls = 0;
+    handlers().insert(6, [&](sMap*) { return ++calls; });
+    config_.insertContainer(packet(6));
+    driver_.step();
+    EXPECT_EQ(calls, 1) << "the pump was scheduled before the box failed";
+}
+
+TEST_F(PumpTest, TypeSceneBuildsTheBoxAndItsExitDestroysIt) {
+    RootedTypeScene* layer = nullptr;
+    scenes_.setSceneMaker(CCSceneList::SceneId_Game3, [&layer] {
+        hostkit::Scene* holder = hostkit::create<hostkit::Scene>();
+        layer = hostkit::create<RootedTypeScene>();
+        holder->add(layer);
+        return holder;
+    });
+    enter(CCSceneList::SceneId_Game3);
+    ASSERT_NE(layer, nullptr);
+    ASSERT_NE(XMessagebox::peekInstance(), nullptr);
+    ASSERT_NE(XMessagebox::peekInstance()->getRoot(), nullptr);
+    EXPECT_EQ(XMessagebox::peekInstance()->getRoot()->parent(), layer);
+    EXPECT_TRUE(driver_.messageBoxes().empty());
+
+    // Next a layer that sets no dialog root: the old one went with the exit, so it has none.
+    scenes_.setSceneMaker(CCSceneList::SceneId_Game3, [] {
+        hostkit::Scene* holder = hostkit::create<hostkit::Scene>();
+        holder->add(hostkit::create<TypeScene>());
+        return holder;
+    });
+    enter(CCSceneList::SceneId_Game3);
+    EXPECT_EQ(faultsFrom("TypeScene.cpp").size(), 1u) << "its start shows the untitled box";
+    ASSERT_NE(XMessagebox::peekInstance(), nullptr);
+    EXPECT_EQ(XMessagebox::peekInstance()->getRoot(), nullptr) << "the old box went with the exit";
 }
 
 } // namespace

@@ -1,9 +1,13 @@
 #include "GUI/Base/VXScene.h"
 
+#include "Basic/NKTFormat.h"
 #include "CConfig/CCConfig.h"
 #include "CConfig/CCSceneList.h"
 #include "CConfig/cAutoFun.h"
 #include "CilentComm/SocketClient/sMap.h"
+#include "DBConfig/DBConfig.h"
+#include "GUI/XMessagebox.h"
+#include "hostkit/base/Log.h"
 #include "hostkit/files/Settings.h"
 #include "hostkit/scene/Director.h"
 #include "hostkit/scene/SpriteFrame.h"
@@ -14,6 +18,18 @@
 namespace VX {
 
 const char* const VXScene::kPumpKey = "AnalogMessage";
+
+void forgetDialogRootWithin(hostkit::Node* exiting) {
+    DBConfig* db = Singleton<DBConfig>::mSingleton;
+    if (db == nullptr)
+        return;
+    for (hostkit::Node* node = db->getDialogRoot(); node != nullptr; node = node->parent()) {
+        if (node == exiting) {
+            db->setDialogRoot(nullptr);
+            return;
+        }
+    }
+}
 
 VXScene::VXScene() = default;
 
@@ -34,6 +50,10 @@ void VXScene::onEnterTransitionDidFinish() {
 
 bool VXScene::Start() {
     scheduleEveryFrame(kPumpKey, [this](float dt) { AnalogMessage(dt); });
+    if (!XMessagebox::getInstance()->initDialog("DialogLayer.csb")) {
+        hostkit::messageBox(NKTFormat("LINE = %d: FILE = %s", __LINE__, __FILE__), "");
+        return false;
+    }
     return true;
 }
 
@@ -41,6 +61,8 @@ void VXScene::onExit() {
     unschedule(kPumpKey);
     if (cAutoFun* handlers = Singleton<cAutoFun>::mSingleton)
         handlers->clear();
+    XMessagebox::destroyInstance();
+    forgetDialogRootWithin(this);
     hostkit::SpriteFrameCache::get().purge();
     hostkit::AnimationCache::get().purge();
     hostkit::purgeUiCaches();

@@ -10,6 +10,10 @@ class sMap;
 
 namespace VX {
 
+// Forgets DBConfig's dialog root node when it is the exiting node or lies under it: the scene
+// goes after its exit, and a later scene that sets no root of its own must not build on it.
+void forgetDialogRootWithin(hostkit::Node* exiting);
+
 class VXScene : public hostkit::Scene {
 public:
     // The key of the pump's every-frame timer.
@@ -22,10 +26,13 @@ public:
     void onEnter() override;
     // Start, and the engine's version only when Start succeeded.
     void onEnterTransitionDidFinish() override;
-    // Stops the pump, empties the handler registry and purges the caches.
+    // Stops the pump, empties the handler registry, destroys the message box and purges the
+    // caches.
     void onExit() override;
 
-    // Schedules the pump every frame. True when the scene is ready.
+    // Schedules the pump every frame and builds the message box under the dialog root node,
+    // which a derived scene sets first. False, with the internal-fault box, when the box
+    // cannot be built.
     virtual bool Start();
     // Ends the application.
     virtual void menuCloseCallback(hostkit::Ref* sender);
