@@ -3,6 +3,8 @@
 
 #include "CilentComm/SocketClient/CClineConfig.h"
 #include "CilentComm/SocketClient/ClinetSend.h"
+#include "CilentComm/SocketClient/Clinet_Connect.h"
+#include "CilentComm/SocketClient/NKTSocket.h"
 #include "CilentComm/SocketClient/SendLogic.h"
 #include "CilentComm/SocketClient/XClinet.h"
 #include "CilentComm/SocketClient/cClientRecv.h"
@@ -59,6 +61,43 @@ TEST(OlderClasses, PollingConnectionSendsAndReads) {
     peer.closeClient();
     ASSERT_TRUE(hktest::waitUntil([&] { return connection.isClosing(); }));
     connection.Close();
+}
+
+// A server-mode connection that reads single bytes.
+class ByteServer : public Clinet_Connect {
+public:
+    ~ByteServer() override {
+        Close();
+        Join();
+    }
+    int LogicHandle(int, char*, int) override { return -1; }
+    bool SetMemcry(int socket, char*&, int&) override {
+        char byte;
+        return ::recv(socket, &byte, 1, 0) == 1;
+    }
+};
+
+// The receive thread swaps the listening socket for the accepted one while the owner may be
+// closing the connection: the close must see one socket or the other, never a freed one.
+TEST(OlderClasses, ServerModeCloseWhileAPeerIsAccepted) {
+    for (int round = 0; round < 50; ++round) {
+        ByteServer server;
+        ASSERT_TRUE(server.InitSvrSocket(0, 0, SOCK_STREAM, "127.0.0.1"));
+        std::string address;
+        int port = 0;
+        ASSERT_TRUE(server.GetNameIp(address, port));
+        EXPECT_EQ(address, "127.0.0.1");
+        ASSERT_EQ(server.begin(), 0);
+        NKTSocket client(false, true);
+        ASSERT_TRUE(client.CreateSocket(0, 0, SOCK_STREAM, nullptr));
+        ASSERT_EQ(client.Connect("127.0.0.1", port), 1);
+        if (round % 2 == 0) {
+            EXPECT_EQ(client.Send("ab", 2, 0), 2);
+        }
+        server.Close();
+        server.waitEnd();
+        EXPECT_TRUE(server.isClosing());
+    }
 }
 
 TEST(OlderClasses, HeartbeatStopsAtOnce) {

@@ -65,6 +65,28 @@ TEST_F(PingFixture, EverySendReArmsInTheGameScene) {
     EXPECT_EQ(pings, 3) << "suspended pings raise nothing";
 }
 
+// The game scene answers "SENDPING" with the ping request, so the send re-arms the timer from
+// inside that timer's own call; the ping then keeps its 15 s rhythm and each one is written.
+TEST_F(PingFixture, PingSentFromTheEventReArmsFromInsideTheTimer) {
+    run(11111111);
+    const ListenerId answer = Director::get().events().addCustomListener(
+        "SENDPING", [this](CustomEvent&) { link.Sends(1400000, "acc"); });
+    ASSERT_TRUE(peer.accept());
+    ASSERT_EQ(link.Sends(1000, "acc"), 1);
+    hktest::PeerPacket in;
+    ASSERT_TRUE(peer.receive(in));
+    driver.advance(14.5);
+    for (int expected = 1; expected <= 4; ++expected) {
+        EXPECT_EQ(pings, expected - 1);
+        driver.advance(1.0);
+        EXPECT_EQ(pings, expected) << "15 s after the previous ping";
+        driver.advance(14.0);
+        ASSERT_TRUE(peer.receive(in));
+        EXPECT_EQ(in.id, 1400000);
+    }
+    Director::get().events().removeListener(answer);
+}
+
 TEST_F(PingFixture, OtherThreadsAndOtherScenesDoNotArm) {
     run(11111111);
     std::async(std::launch::async, [&] { EXPECT_EQ(link.Sends(99997, "NULL"), 1); }).get();

@@ -251,6 +251,10 @@ TEST(NKTSocketServer, ListenAcceptAndNames) {
     char in[2] = {};
     EXPECT_EQ(accepted.Receive(in, 2, MSG_WAITALL), 2);
     EXPECT_EQ(std::string(in, 2), "hi");
+    // Closing an accepted socket shuts it down like a connected one, waking a receive.
+    accepted.Close();
+    EXPECT_EQ(accepted.Receive(in, 1, 0), 0);
+    EXPECT_EQ(client.Receive(in, 1, 0), 0);
 }
 
 ifreq entry(const char* name, const char* address, int family = AF_INET) {

@@ -33,10 +33,12 @@ void Clinet_Connect::UserDisconnect(int /*socket*/) {}
 void Clinet_Connect::GoEnd() {}
 
 int Clinet_Connect::GetSocket() const {
+    std::lock_guard<std::mutex> lock(socketLock_);
     return socket_ ? socket_->Detach() : -1;
 }
 
 void Clinet_Connect::Close() {
+    std::lock_guard<std::mutex> lock(socketLock_);
     if (closing_.exchange(true))
         return;
     if (socket_)
@@ -94,6 +96,7 @@ bool Clinet_Connect::InitSvrSocket(int port, int protocol, int type, const char*
 }
 
 bool Clinet_Connect::GetNameIp(std::string& address, int& port) const {
+    std::lock_guard<std::mutex> lock(socketLock_);
     return socket_ && socket_->GetSockName(address, port);
 }
 
@@ -104,15 +107,29 @@ bool Clinet_Connect::getHostName(std::vector<std::string>& list) {
 
 int Clinet_Connect::Run() {
     if (serverMode_ && socket_) {
-        // Server mode: take one peer, then read from it like a client.
+        // Server mode: take one peer, then read from it like a client. The accept works on the
+        // listening descriptor alone, so a close meanwhile only shuts it down (waking it).
+        NKTSocket listener(false, true);
+        bool listening;
+        {
+            std::lock_guard<std::mutex> lock(socketLock_);
+            listening = !closing_.load() && listener.CAttach(socket_->createdDescriptor());
+        }
         auto peer = std::make_unique<NKTSocket>(false, true);
-        if (!socket_->Accept(peer.get())) {
+        bool taken = listening && listener.Accept(peer.get());
+        {
+            std::lock_guard<std::mutex> lock(socketLock_);
+            taken = taken && !closing_.load();
+            if (taken) {
+                ++acceptCount_;
+                socket_ = std::move(peer);
+            }
+        }
+        if (!taken) {
             closing_.store(true);
             GoEnd();
             return 0;
         }
-        ++acceptCount_;
-        socket_ = std::move(peer);
     }
     while (true) {
         if (closing_.load()) {

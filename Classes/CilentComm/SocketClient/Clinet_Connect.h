@@ -7,6 +7,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -58,4 +59,7 @@ protected:
     int acceptCount_ = 0;
     int acceptLimit_ = 0;
     std::unique_ptr<NKTSocket> socket_;
+    // In server mode the receive thread replaces the listening socket by the accepted one while
+    // the owner may close or query it; the replacement and those uses hold this lock.
+    mutable std::mutex socketLock_;
 };

@@ -200,6 +200,8 @@ bool NKTSocket::Accept(NKTSocket* client) {
     if (fd < 0)
         return false;
     client->Attach(fd);
+    // The accepted descriptor is the client's created one too, so its Close shuts it down.
+    client->createdFd_ = fd;
     client->connected_ = true;
     return true;
 }

@@ -32,6 +32,8 @@ public:
     // Blocks until the system completes or fails the connect.
     int Connect(const std::string& address, int port);
     int Detach() const { return workFd_; }
+    // The descriptor CreateSocket made (a listening one in server use), -1 once closed.
+    int createdDescriptor() const { return createdFd_; }
     // Once only: shuts the socket down in both directions, which wakes a thread blocked in a
     // receive. The descriptor itself is released by the destructor, exactly once.
     void Close();
