@@ -187,6 +187,25 @@ TEST_F(PumpTest, SceneChangeErasesHandlersButNotThoseOfTheNewScenesEntry) {
     EXPECT_EQ(game_->results, (std::vector<int>{0, 1}));
 }
 
+// A handler may switch the scene from inside the pump: the switch takes effect at the frame's
+// end, the packet is still freed, and the old scene's exit drops the handler.
+TEST_F(PumpTest, AHandlerMaySwitchTheSceneWhileThePumpRuns) {
+    enter(CCSceneList::SceneId_Game);
+    hostkit::RefPtr<RecordingScene> old(game_);
+    handlers().insert(8, [this](sMap*) {
+        scenes_.witchScene(CCSceneList::SceneId_Login, false);
+        return 1;
+    });
+    config_.insertContainer(packet(8));
+    config_.insertContainer(packet(8));
+    driver_.step();
+    EXPECT_EQ(old->results, (std::vector<int>{1}));
+    EXPECT_EQ(driver_.scene(), login_);
+    EXPECT_FALSE(handlers().has(8));
+    driver_.step();
+    EXPECT_EQ(login_->results, (std::vector<int>{0})) << "the second packet finds no handler";
+}
+
 TEST_F(PumpTest, LostConnectionReactions) {
     struct Case {
         bool record;
