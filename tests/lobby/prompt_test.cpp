@@ -174,6 +174,51 @@ TEST_F(PromptTest, RetryButtonTakesTheRetryPictures) {
     EXPECT_TRUE(calls_.empty());
 }
 
+TEST_F(PromptTest, TextSettersAndTheQuietClose) {
+    GamePromptLayer* prompt = open(true);
+    prompt->showPromptWithoutAdd("Only the text");
+    EXPECT_EQ(prompt->getContentText()->text(), "Only the text");
+    prompt->setPrompt("Other font", "fonts/x.ttf", 30);
+    EXPECT_EQ(prompt->getContentText()->text(), "Other font");
+    EXPECT_EQ(prompt->getContentText()->font(), "fonts/x.ttf");
+    EXPECT_EQ(prompt->getContentText()->fontSize(), 30);
+    prompt->setButtonTitle("Retry");
+    EXPECT_EQ(button(prompt, "Button_2")->title(), "Retry");
+    EXPECT_EQ(button(prompt, "Button_3")->title(), "Retry");
+    EXPECT_EQ(button(prompt, "Button_1")->title(), "");
+
+    // The quiet close acts on touch ended only, once, and calls nothing back.
+    prompt->ExitEventCallBack(prompt, hostkit::TouchPhase::Began);
+    EXPECT_EQ(prompt->tag(), GamePromptLayer::kPromptTag);
+    prompt->ExitEventCallBack(prompt, hostkit::TouchPhase::Ended);
+    EXPECT_NE(prompt->tag(), GamePromptLayer::kPromptTag);
+    prompt->menuEventCallBack(button(prompt, "Button_2"), hostkit::TouchPhase::Ended);
+    driver_.advance(0.1);
+    EXPECT_EQ(scene_->childCount(), 0u);
+    EXPECT_TRUE(calls_.empty());
+}
+
+TEST_F(PromptTest, BaseGrowsToTheWindowOverDesignRatioAndShrinksBack) {
+    hostkit::View view = hostkit::Director::get().view();
+    view.frameSize = hostkit::Size(1704, 1280); // 1.5 wide, 2 high: the smaller wins
+    hostkit::Director::get().setView(view);
+    GamePromptLayer* prompt = GamePromptLayer::createWithOne();
+    ASSERT_NE(prompt, nullptr);
+    prompt->init(0, "text", "");
+    Node* base = prompt->findByName("base");
+    EXPECT_FLOAT_EQ(base->scale(), 0.3f);
+    driver_.advance(0.05);
+    EXPECT_NEAR(base->scale(), 0.9f, 0.02f);
+    driver_.advance(0.05);
+    EXPECT_NEAR(base->scale(), 1.5f, 0.001f);
+    ASSERT_TRUE(driver_.tapNode("Button_3"));
+    driver_.advance(0.05);
+    EXPECT_NEAR(base->scale(), 0.9f, 0.02f);
+    EXPECT_EQ(prompt->parent(), scene_);
+    driver_.advance(0.05);
+    EXPECT_EQ(scene_->childCount(), 0u);
+}
+
 class LoadingTest : public PromptTest {};
 
 TEST_F(LoadingTest, SecondCallOnAParentOnlyChangesTheText) {

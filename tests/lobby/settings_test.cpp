@@ -117,6 +117,35 @@ TEST_F(DialogTest, SettingsCloseAfterAQuarterSecondOnce) {
     EXPECT_EQ(scene_->childCount(), 0u);
 }
 
+// Scale of a dialog's base at marks after a start, each mark the time since the one before.
+struct ScaleMark {
+    double after;
+    float scale;
+};
+
+TEST_F(DialogTest, SettingsBaseGrowsInAndShrinksAway) {
+    SetLayer* dialog = hostkit::create<SetLayer>();
+    ASSERT_TRUE(dialog->openLayer(true));
+    scene_->add(dialog);
+    hostkit::Node* base = dialog->getBase();
+    ASSERT_NE(base, nullptr);
+    EXPECT_FLOAT_EQ(base->scale(), 0.5f);
+    auto follow = [&](const std::vector<ScaleMark>& marks) {
+        for (const ScaleMark& m : marks) {
+            driver_.advance(m.after);
+            EXPECT_NEAR(base->scale(), m.scale, 0.02f) << "after " << m.after;
+            EXPECT_FLOAT_EQ(base->scaleY(), base->scale());
+        }
+    };
+    follow({{0.075, 0.8f}, {0.075, 1.1f}, {0.05, 1.05f}, {0.05, 1.0f}, {0.5, 1.0f}});
+
+    ASSERT_TRUE(driver_.tapNode("guanbi"));
+    follow({{0.1, 1.1f}, {0.05, 0.55f}, {0.05, 0.0001f}, {0.04, 0.0001f}});
+    EXPECT_EQ(dialog->parent(), scene_);
+    driver_.advance(0.02);
+    EXPECT_EQ(scene_->childCount(), 0u);
+}
+
 struct TabCase {
     const char* tab;
     bool playEnabled, cardEnabled, operateEnabled;

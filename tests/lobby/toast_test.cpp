@@ -77,6 +77,57 @@ TEST_F(ToastTest, ReplacementAndLifetimeByKind) {
     }
 }
 
+// What a toast's animated node shows at a time after it was shown.
+struct LookMark {
+    double at;
+    float scaleY;
+    int opacity;
+    bool present;
+};
+
+TEST_F(ToastTest, EachKindGrowsHoldsShrinksAndGoes) {
+    struct LookCase {
+        const char* name;
+        std::function<void(std::string, Node*)> pop;
+        // The node that grows and shrinks: the layout's "Image_1", or the toast itself.
+        std::function<Node*(Node*)> animated;
+        float startScaleY;
+    };
+    const std::vector<LookCase> cases = {
+        {"Tag_commontip", TipHelper::PopTip,
+         [](Node* tip) {
+             return static_cast<CCommonTips*>(tip)->getWidget()->childByName("Image_1");
+         },
+         0.1f},
+        {"Tag_TipText", TipHelper::PopTipText, [](Node* tip) { return tip; }, 1.0f},
+        {"Tag_TipLayout", TipHelper::PopTipLayout, [](Node* tip) { return tip; }, 1.0f},
+    };
+    const std::vector<LookMark> marks = {
+        {0.2, 1.0f, 255, true},  {3.2, 1.0f, 255, true}, {3.25, 0.505f, 255, true},
+        {3.3, 0.01f, 255, true}, {3.31, 0.01f, 0, true}, {3.98, 0.01f, 0, true},
+        {4.02, 0.01f, 0, false},
+    };
+    for (const LookCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.pop("notice", scene_);
+        // The first frame enters the layout toast and starts every clock at 0.
+        driver_.stepMicros(0);
+        Node* tip = scene_->childByName(c.name);
+        ASSERT_NE(tip, nullptr);
+        hostkit::RefPtr<Node> animated(c.animated(tip));
+        ASSERT_NE(animated.get(), nullptr);
+        EXPECT_FLOAT_EQ(animated->scaleY(), c.startScaleY);
+        double now = 0;
+        for (const LookMark& m : marks) {
+            driver_.advance(m.at - now);
+            now = m.at;
+            EXPECT_NEAR(animated->scaleY(), m.scaleY, 0.02f) << "at " << m.at;
+            EXPECT_EQ(animated->opacity(), m.opacity) << "at " << m.at;
+            EXPECT_EQ(scene_->childByName(c.name) != nullptr, m.present) << "at " << m.at;
+        }
+    }
+}
+
 TEST_F(ToastTest, LayoutToastFitsItsText) {
     TipHelper::PopTip("房间已满", scene_);
     driver_.step();
