@@ -1,20 +1,11 @@
 #include "CommonUIFile/AboutUSWidget.h"
 
-#include "Basic/NKTFormat.h"
 #include "CommonUIFile/CommonAudio.h"
-#include "hostkit/base/Log.h"
+#include "GUI/InternalFault.h"
 #include "hostkit/scene/Director.h"
 #include "hostkit/scene/Scene.h"
 #include "hostkit/ui/Button.h"
 #include "hostkit/ui/LayoutLoader.h"
-
-namespace {
-
-void internalFault(int line) {
-    hostkit::messageBox(NKTFormat("LINE = %d: FILE = %s", line, __FILE__), "");
-}
-
-} // namespace
 
 AboutUSWidget::AboutUSWidget() = default;
 
@@ -29,7 +20,7 @@ bool AboutUSWidget::init() {
 bool AboutUSWidget::loadUI() {
     hostkit::Node* root = hostkit::LayoutLoader::load("Login04.csb");
     if (!root) {
-        internalFault(__LINE__);
+        showInternalFault(__LINE__, __FILE__);
         return false;
     }
     add(root);
@@ -38,7 +29,7 @@ bool AboutUSWidget::loadUI() {
     hostkit::Button* ok =
         sprite ? dynamic_cast<hostkit::Button*>(sprite->findByName("queding")) : nullptr;
     if (!ok) {
-        internalFault(__LINE__);
+        showInternalFault(__LINE__, __FILE__);
         return false;
     }
     ok->setPressedZoom(true);

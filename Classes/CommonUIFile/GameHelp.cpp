@@ -1,18 +1,9 @@
 #include "CommonUIFile/GameHelp.h"
 
-#include "Basic/NKTFormat.h"
 #include "CommonUIFile/CommonAudio.h"
-#include "hostkit/base/Log.h"
+#include "GUI/InternalFault.h"
 #include "hostkit/ui/Button.h"
 #include "hostkit/ui/LayoutLoader.h"
-
-namespace {
-
-void internalFault(int line) {
-    hostkit::messageBox(NKTFormat("LINE = %d: FILE = %s", line, __FILE__), "");
-}
-
-} // namespace
 
 GameHelp::GameHelp() = default;
 
@@ -20,7 +11,7 @@ GameHelp::~GameHelp() = default;
 
 bool GameHelp::init() {
     if (!VX::VXLayer::init()) {
-        internalFault(__LINE__);
+        showInternalFault(__LINE__, __FILE__);
         return false;
     }
     return loadUI();
@@ -29,7 +20,7 @@ bool GameHelp::init() {
 bool GameHelp::loadUI() {
     hostkit::Node* root = hostkit::LayoutLoader::load("Home08.csb");
     if (!root) {
-        internalFault(__LINE__);
+        showInternalFault(__LINE__, __FILE__);
         return false;
     }
     add(root);
@@ -44,7 +35,7 @@ bool GameHelp::loadUI() {
     }
     if (!closeButton || !play_ || !card_ || !operate_ || !play_->childByName("wanfa02") ||
         !card_->childByName("paixing02") || !operate_->childByName("cuozuo02")) {
-        internalFault(__LINE__);
+        showInternalFault(__LINE__, __FILE__);
         return false;
     }
     closeButton->setTouchHandler(

@@ -1,8 +1,7 @@
 #include "CommonUIFile/GamePromptLayer.h"
 
-#include "Basic/NKTFormat.h"
 #include "CommonUIFile/CommonAudio.h"
-#include "hostkit/base/Log.h"
+#include "GUI/InternalFault.h"
 #include "hostkit/scene/Action.h"
 #include "hostkit/scene/Director.h"
 #include "hostkit/scene/Scene.h"
@@ -13,10 +12,6 @@
 #include <algorithm>
 
 namespace {
-
-void internalFault(int line) {
-    hostkit::messageBox(NKTFormat("LINE = %d: FILE = %s", line, __FILE__), "");
-}
 
 // The base panel's full scale: the window over the design size, the smaller way.
 float fullScale() {
@@ -68,7 +63,7 @@ bool GamePromptLayer::init() {
 
     hostkit::Node* root = hostkit::LayoutLoader::load("Home05.csb");
     if (!root) {
-        internalFault(__LINE__);
+        showInternalFault(__LINE__, __FILE__);
         return false;
     }
     add(root, 2, 3);
@@ -83,7 +78,7 @@ bool GamePromptLayer::init() {
         button1_ = dynamic_cast<hostkit::Button*>(base_->findByName("Button_1"));
     }
     if (!title_ || !content_ || !button1_ || !button2_ || !button3_) {
-        internalFault(__LINE__);
+        showInternalFault(__LINE__, __FILE__);
         return false;
     }
 

@@ -1,9 +1,8 @@
 #include "CommonUIFile/SetLayer.h"
 
-#include "Basic/NKTFormat.h"
 #include "CommonUIFile/CommonAudio.h"
 #include "GUI/Base/VXAudioEngine.h"
-#include "hostkit/base/Log.h"
+#include "GUI/InternalFault.h"
 #include "hostkit/files/Settings.h"
 #include "hostkit/scene/Action.h"
 #include "hostkit/ui/Button.h"
@@ -13,10 +12,6 @@ namespace {
 
 const char* const kOn = "home/On.png";
 const char* const kOff = "home/Off.png";
-
-void internalFault(int line) {
-    hostkit::messageBox(NKTFormat("LINE = %d: FILE = %s", line, __FILE__), "");
-}
 
 void showSwitch(hostkit::Button* button, bool on) {
     button->setNormalPicture(on ? kOn : kOff);
@@ -50,7 +45,7 @@ bool SetLayer::openLayer(bool playHomeMusic) {
 bool SetLayer::configureGUIScene() {
     hostkit::Node* root = hostkit::LayoutLoader::load("Home04.csb");
     if (!root) {
-        internalFault(__LINE__);
+        showInternalFault(__LINE__, __FILE__);
         return false;
     }
     add(root);
@@ -71,7 +66,7 @@ bool SetLayer::configureGUIScene() {
     hostkit::Button* closeButton =
         base_ ? dynamic_cast<hostkit::Button*>(base_->findByName("guanbi")) : nullptr;
     if (!music_ || !effect_ || !shake_ || !closeButton) {
-        internalFault(__LINE__);
+        showInternalFault(__LINE__, __FILE__);
         return false;
     }
 

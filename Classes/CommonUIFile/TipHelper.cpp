@@ -1,7 +1,6 @@
 #include "CommonUIFile/TipHelper.h"
 
-#include "Basic/NKTFormat.h"
-#include "hostkit/base/Log.h"
+#include "GUI/InternalFault.h"
 #include "hostkit/scene/Action.h"
 #include "hostkit/scene/Director.h"
 #include "hostkit/ui/LayoutLoader.h"
@@ -12,10 +11,6 @@ const char* const kTipFont = "fnt/1000.TTF";
 const float kTipFontSize = 27;
 const int kTipZ = 1000;
 
-void internalFault(int line) {
-    hostkit::messageBox(NKTFormat("LINE = %d: FILE = %s", line, __FILE__), "");
-}
-
 // Show, hold 3 s, shrink away; the same node removes itself 4 s after it starts.
 hostkit::Action* showThenGo() {
     hostkit::Action* look =
@@ -23,6 +18,18 @@ hostkit::Action* showThenGo() {
                            hostkit::scaleTo(0.1, 0.01f), hostkit::fadeOut(0.01)});
     hostkit::Action* life = hostkit::sequence({hostkit::delayFor(4), hostkit::removeSelf()});
     return hostkit::spawn({look, life});
+}
+
+// The create idiom for a toast whose init needs its text already there.
+template <class Tip>
+Tip* createWithText(std::string text) {
+    Tip* tip = new Tip(std::move(text));
+    if (!tip->init()) {
+        delete tip;
+        return nullptr;
+    }
+    tip->autorelease();
+    return tip;
 }
 
 hostkit::Point centreOf(const hostkit::Node* node) {
@@ -107,7 +114,7 @@ bool CCommonTips::build() {
     add(root_);
     widget_ = hostkit::LayoutLoader::loadWidget("Common/commontips.json");
     if (!widget_) {
-        internalFault(__LINE__);
+        showInternalFault(__LINE__, __FILE__);
         return false;
     }
     root_->add(widget_);
@@ -121,7 +128,7 @@ bool CCommonTips::build() {
     hostkit::Text* label =
         image ? dynamic_cast<hostkit::Text*>(image->childByName("Label_2")) : nullptr;
     if (!label) {
-        internalFault(__LINE__);
+        showInternalFault(__LINE__, __FILE__);
         return false;
     }
     label->setText(text_);
@@ -134,15 +141,10 @@ bool CCommonTips::build() {
     return true;
 }
 
+TipText::TipText(std::string text) : text_(std::move(text)) {}
+
 TipText* TipText::CreateWithTips(std::string text) {
-    TipText* tip = new TipText();
-    tip->text_ = std::move(text);
-    if (!tip->init()) {
-        delete tip;
-        return nullptr;
-    }
-    tip->autorelease();
-    return tip;
+    return createWithText<TipText>(std::move(text));
 }
 
 TipText::~TipText() = default;
@@ -156,15 +158,10 @@ bool TipText::init() {
     return true;
 }
 
+TipLayout::TipLayout(std::string text) : text_(std::move(text)) {}
+
 TipLayout* TipLayout::CreateWithTips(std::string text) {
-    TipLayout* tip = new TipLayout();
-    tip->text_ = std::move(text);
-    if (!tip->init()) {
-        delete tip;
-        return nullptr;
-    }
-    tip->autorelease();
-    return tip;
+    return createWithText<TipLayout>(std::move(text));
 }
 
 TipLayout::~TipLayout() = default;

@@ -45,6 +45,7 @@ private:
 
 class TipText : public hostkit::Text {
 public:
+    explicit TipText(std::string text);
     static TipText* CreateWithTips(std::string text);
     ~TipText() override;
     bool init() override;
@@ -55,6 +56,7 @@ private:
 
 class TipLayout : public hostkit::Panel {
 public:
+    explicit TipLayout(std::string text);
     static TipLayout* CreateWithTips(std::string text);
     ~TipLayout() override;
     void onEnter() override;

@@ -1,10 +1,9 @@
 #include "GUI/XMessagebox.h"
 
-#include "Basic/NKTFormat.h"
 #include "CConfig/Singleton.h"
 #include "DBConfig/DBConfig.h"
+#include "GUI/InternalFault.h"
 #include "GUI/XRich.h"
-#include "hostkit/base/Log.h"
 #include "hostkit/scene/Node.h"
 #include "hostkit/ui/Button.h"
 #include "hostkit/ui/LayoutLoader.h"
@@ -12,10 +11,6 @@
 #include <climits>
 
 namespace {
-
-void internalFault(int line) {
-    hostkit::messageBox(NKTFormat("LINE = %d: FILE = %s", line, __FILE__), "");
-}
 
 hostkit::Node* dialogRoot() {
     DBConfig* config = Singleton<DBConfig>::mSingleton;
@@ -73,7 +68,7 @@ bool XMessagebox::initDialog(const std::string& layoutFile) {
     hostkit::Node* holder = dialogRoot();
     hostkit::Node* root = holder ? hostkit::LayoutLoader::load(layoutFile) : nullptr;
     if (!root) {
-        internalFault(__LINE__);
+        showInternalFault(__LINE__, __FILE__);
         return false;
     }
     root_ = root;
@@ -81,7 +76,7 @@ bool XMessagebox::initDialog(const std::string& layoutFile) {
 
     // A box left half-built would answer the next initDialog as ready.
     auto fail = [this](int line) {
-        internalFault(line);
+        showInternalFault(line, __FILE__);
         root_->removeFromParent();
         root_.reset();
         panel_ = nullptr;
@@ -110,7 +105,7 @@ bool XMessagebox::initDialog(const std::string& layoutFile) {
 
 bool XMessagebox::OpenMessagebox(int id, const std::string& text, Callback ok, Callback cancel) {
     if (!SetupRich(text)) {
-        internalFault(__LINE__);
+        showInternalFault(__LINE__, __FILE__);
         return false;
     }
     ok_ = std::move(ok);
@@ -123,7 +118,7 @@ bool XMessagebox::OpenMessagebox(int id, const std::string& text, Callback ok, C
 
 bool XMessagebox::OpenMessagebox(int id, const std::string& text, Callback ok) {
     if (!SetupRich(text)) {
-        internalFault(__LINE__);
+        showInternalFault(__LINE__, __FILE__);
         return false;
     }
     ok_ = std::move(ok);
