@@ -14,7 +14,6 @@
 #include "hostkit/scene/Scene.h"
 #include "hostkit/scene/Scheduler.h"
 
-#include <cstring>
 #include <mutex>
 
 namespace {
@@ -22,15 +21,6 @@ namespace {
 // The game scene's tag: only there does every send re-arm the ping.
 constexpr int kGameSceneTag = 11111111;
 const char* const kPingTimer = "updateForSendPing";
-
-// A buffer holding the header room, then text and its NUL.
-int textBuffer(const std::string& text, int headerRoom, char*& buffer) {
-    const int length = headerRoom + static_cast<int>(text.size()) + 1;
-    buffer = new char[static_cast<size_t>(length)];
-    std::memset(buffer, 0, static_cast<size_t>(headerRoom));
-    std::memcpy(buffer + headerRoom, text.c_str(), text.size() + 1);
-    return length;
-}
 
 } // namespace
 
@@ -237,132 +227,79 @@ int CClineConfig::queuePacket(char* buffer, int length, int messageId, int bodyT
 
 // Every Sends holds the link lock from the connection check to the queueing, so a tear-down
 // on the main thread cannot pull the connection out from under it.
-int CClineConfig::Sends(int messageId, const std::string& name) {
+int CClineConfig::sendBuilt(const std::function<int(char*&)>& build, int messageId, int bodyType,
+                            const std::string& name, bool longHeader) {
     std::lock_guard<NKTMutex> lock(linkLock_);
     if (!connection_)
         return 0;
     char* buffer = nullptr;
-    const int length = getBuffer(messageId, packet::kNoBody, name, buffer);
-    return queuePacket(buffer, length, messageId, packet::kNoBody, name, true);
+    const int length = build(buffer);
+    return queuePacket(buffer, length, messageId, bodyType, name, longHeader);
+}
+
+int CClineConfig::Sends(int messageId, const std::string& name) {
+    return sendBuilt([&](char*& b) { return getBuffer(messageId, packet::kNoBody, name, b); },
+                     messageId, packet::kNoBody, name, true);
 }
 
 int CClineConfig::Sends(int messageId) {
-    std::lock_guard<NKTMutex> lock(linkLock_);
-    if (!connection_)
-        return 0;
-    char* buffer = nullptr;
-    const int length = getBuffer(messageId, packet::kNoBody, buffer);
-    return queuePacket(buffer, length, messageId, packet::kNoBody, "", false);
+    return sendBuilt([&](char*& b) { return getBuffer(messageId, packet::kNoBody, b); }, messageId,
+                     packet::kNoBody, "", false);
 }
 
 int CClineConfig::Sends(Levels* record, int messageId, const std::string& name) {
-    std::lock_guard<NKTMutex> lock(linkLock_);
-    if (!connection_)
-        return 0;
-    char* buffer = nullptr;
-    const int length = getBuffer(messageId, name, record, buffer);
-    return queuePacket(buffer, length, messageId, packet::kRecordBody, name, true);
+    return sendBuilt([&](char*& b) { return getBuffer(messageId, name, record, b); }, messageId,
+                     packet::kRecordBody, name, true);
 }
 
 int CClineConfig::Sends(Levels* record, int messageId) {
-    std::lock_guard<NKTMutex> lock(linkLock_);
-    if (!connection_)
-        return 0;
-    char* buffer = nullptr;
-    const int length = getBuffer(messageId, record, buffer);
-    return queuePacket(buffer, length, messageId, packet::kRecordBody, "", false);
+    return sendBuilt([&](char*& b) { return getBuffer(messageId, record, b); }, messageId,
+                     packet::kRecordBody, "", false);
 }
 
 int CClineConfig::Sends(LevelManage* record, int messageId, const std::string& name) {
-    std::lock_guard<NKTMutex> lock(linkLock_);
-    if (!connection_)
-        return 0;
-    char* buffer = nullptr;
-    const int length = getBuffer(messageId, name, record, buffer);
-    return queuePacket(buffer, length, messageId, packet::kGroupsBody, name, true);
+    return sendBuilt([&](char*& b) { return getBuffer(messageId, name, record, b); }, messageId,
+                     packet::kGroupsBody, name, true);
 }
 
 int CClineConfig::Sends(LevelManage* record, int messageId) {
-    std::lock_guard<NKTMutex> lock(linkLock_);
-    if (!connection_)
-        return 0;
-    char* buffer = nullptr;
-    const int length = getBuffer(messageId, record, buffer);
-    return queuePacket(buffer, length, messageId, packet::kGroupsBody, "", false);
+    return sendBuilt([&](char*& b) { return getBuffer(messageId, record, b); }, messageId,
+                     packet::kGroupsBody, "", false);
 }
 
 int CClineConfig::Sends(sLevelManage* record, int messageId, const std::string& name) {
-    std::lock_guard<NKTMutex> lock(linkLock_);
-    if (!connection_)
-        return 0;
-    char* buffer = nullptr;
-    const int length = getBuffer(messageId, name, record, buffer);
-    return queuePacket(buffer, length, messageId, packet::kManagersBody, name, true);
+    return sendBuilt([&](char*& b) { return getBuffer(messageId, name, record, b); }, messageId,
+                     packet::kManagersBody, name, true);
 }
 
-// The short-header form of a type-1 body has no builder of its own; it is put together from
-// the record's text the same way.
+// The short-header form of a type-1 body has no builder of its own: the record's text behind
+// the short header room; queuePacket writes the header.
 int CClineConfig::Sends(sLevelManage* record, int messageId) {
-    std::lock_guard<NKTMutex> lock(linkLock_);
-    if (!connection_ || record == nullptr)
-        return 0;
-    int length = 0;
-    char* buffer = record->getBuffer(length, packet::kShortHeaderSize);
-    if (buffer == nullptr)
-        return 0;
-    if (cPack::autoPack(buffer, messageId, packet::kManagersBody, length) == 0) {
-        delete[] buffer;
-        return 0;
-    }
-    return queuePacket(buffer, length, messageId, packet::kManagersBody, "", false);
+    return sendBuilt(
+        [&](char*& b) {
+            int length = 0;
+            b = record ? record->getBuffer(length, packet::kShortHeaderSize) : nullptr;
+            return b ? length : 0;
+        },
+        messageId, packet::kManagersBody, "", false);
 }
 
 int CClineConfig::getLevelBuffer(int messageId, int bodyType, const std::string& text,
                                  char*& buffer) {
-    const int length = textBuffer(text, packet::kShortHeaderSize, buffer);
-    if (cPack::autoPack(buffer, messageId, bodyType, length) == 0) {
-        delete[] buffer;
-        buffer = nullptr;
-        return 0;
-    }
-    return length;
+    return packet::shortWithText(*this, messageId, bodyType, text, buffer);
 }
 
 int CClineConfig::getLevelBuffer(int messageId, int bodyType, const std::string& name,
                                  const std::string& text, char*& buffer) {
-    buffer = nullptr;
-    if (name.size() > static_cast<size_t>(packet::kMaxName))
-        return 0;
-    const int length = textBuffer(text, packet::kHeaderSize, buffer);
-    if (cPack::autoPack(name, buffer, messageId, bodyType, length) == 0) {
-        delete[] buffer;
-        buffer = nullptr;
-        return 0;
-    }
-    return length;
+    return packet::withText(*this, messageId, bodyType, name, text, buffer);
 }
 
 int CClineConfig::getBuffer(int messageId, int bodyType, const std::string& name, char*& buffer) {
-    buffer = nullptr;
-    if (name.size() > static_cast<size_t>(packet::kMaxName))
-        return 0;
-    buffer = new char[packet::kHeaderSize];
-    if (cPack::autoPack(name, buffer, messageId, bodyType, packet::kHeaderSize) == 0) {
-        delete[] buffer;
-        buffer = nullptr;
-        return 0;
-    }
-    return packet::kHeaderSize;
+    return packet::headerOnly(*this, messageId, bodyType, name, buffer);
 }
 
 int CClineConfig::getBuffer(int messageId, int bodyType, char*& buffer) {
-    buffer = new char[packet::kShortHeaderSize];
-    if (cPack::autoPack(buffer, messageId, bodyType, packet::kShortHeaderSize) == 0) {
-        delete[] buffer;
-        buffer = nullptr;
-        return 0;
-    }
-    return packet::kShortHeaderSize;
+    return packet::shortHeaderOnly(*this, messageId, bodyType, buffer);
 }
 
 namespace {

@@ -15,6 +15,7 @@
 
 #include <atomic>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -107,6 +108,9 @@ public:
     ccSendLogic* receiveQueue() const { return recvQueue_.get(); }
 
 private:
+    // Under the link lock: 0 without a connection; otherwise builds the packet and queues it.
+    int sendBuilt(const std::function<int(char*&)>& build, int messageId, int bodyType,
+                  const std::string& name, bool longHeader);
     // Scrambles the body of a built buffer, writes its header and queues it.
     int queuePacket(char* buffer, int length, int messageId, int bodyType, const std::string& name,
                     bool longHeader);

@@ -1,7 +1,10 @@
 #include "CilentComm/SocketClient/Clinet_Connect.h"
 
+#include "Basic/EncryptKeys.h"
 #include "CilentComm/SocketClient/NKTSocket.h"
+#include "CilentComm/SocketClient/sMap.h"
 
+#include <cerrno>
 #include <cstdint>
 #include <sys/socket.h>
 
@@ -31,6 +34,37 @@ bool Clinet_Connect::GetStreamTop(int /*socket*/) {
 void Clinet_Connect::UserDisconnect(int /*socket*/) {}
 
 void Clinet_Connect::GoEnd() {}
+
+bool Clinet_Connect::receiveExactly(int socket, char* to, int length) {
+    int got = 0;
+    while (got < length) {
+        const ssize_t n = ::recv(socket, to + got, static_cast<size_t>(length - got), 0);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        got += static_cast<int>(n);
+    }
+    return true;
+}
+
+sMap* Clinet_Connect::receivePacket(int socket) {
+    unsigned char head[4];
+    if (!receiveExactly(socket, reinterpret_cast<char*>(head), 4))
+        return nullptr;
+    // Checked before anything is subtracted or allocated: the length comes from the peer.
+    const int total = packet::getInt(head);
+    if (total < packet::kHeaderSize || total > packet::kMaxTotalLength)
+        return nullptr;
+    const int payloadLength = total - 4;
+    std::unique_ptr<char[]> payload(new char[static_cast<size_t>(payloadLength)]);
+    if (!receiveExactly(socket, payload.get(), payloadLength))
+        return nullptr;
+    auto received = std::make_unique<sMap>();
+    received->fastSet(socket, payload.release(), payloadLength, false, packet::kPayloadHeader,
+                      keys::packetKey());
+    return received.release();
+}
 
 int Clinet_Connect::GetSocket() const {
     std::lock_guard<std::mutex> lock(socketLock_);

@@ -12,6 +12,7 @@
 #include <vector>
 
 class NKTSocket;
+class sMap;
 
 class Clinet_Connect : public ThreadTask {
 public:
@@ -50,6 +51,13 @@ public:
     void waitEnd() { Join(); }
 
 protected:
+    // Receive thread: exactly length bytes; false on end of stream or a failure (interruptions
+    // retried).
+    static bool receiveExactly(int socket, char* to, int length);
+    // Receive thread: one whole packet read from socket, its body unscrambled; null on a read
+    // failure or a total length below 140 or above the limit (a broken stream).
+    static sMap* receivePacket(int socket);
+
     std::condition_variable_any condition_;
     bool optionsToggled_ = false;
     std::string host_;

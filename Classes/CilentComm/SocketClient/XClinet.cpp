@@ -1,14 +1,11 @@
 #include "CilentComm/SocketClient/XClinet.h"
 
-#include "Basic/EncryptKeys.h"
 #include "CilentComm/SocketClient/ClinetSend.h"
 #include "CilentComm/SocketClient/SendLogic.h"
 #include "CilentComm/SocketClient/cClientRecv.h"
 #include "CilentComm/SocketClient/sMap.h"
 
-#include <cerrno>
 #include <cstdio>
-#include <sys/socket.h>
 
 XClinet::XClinet() = default;
 
@@ -69,16 +66,7 @@ int XClinet::Send(sMap* packet) {
 }
 
 bool XClinet::Recv(int socket, char* to, int length) {
-    int got = 0;
-    while (got < length) {
-        const ssize_t n = ::recv(socket, to + got, static_cast<size_t>(length - got), 0);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        got += static_cast<int>(n);
-    }
-    return true;
+    return receiveExactly(socket, to, length);
 }
 
 int XClinet::getLength(int socket) {
@@ -89,6 +77,8 @@ int XClinet::getLength(int socket) {
 }
 
 char* XClinet::getBuffer(int socket, int length) {
+    if (length <= 0)
+        return nullptr;
     char* payload = new char[static_cast<size_t>(length)];
     if (!Recv(socket, payload, length)) {
         delete[] payload;
@@ -98,20 +88,9 @@ char* XClinet::getBuffer(int socket, int length) {
 }
 
 bool XClinet::SetMemcry(int socket, char*& /*buffer*/, int& /*length*/) {
-    const int total = getLength(socket);
-    if (total < packet::kHeaderSize || total > packet::kMaxTotalLength)
+    std::unique_ptr<sMap> received(receivePacket(socket));
+    if (!received || !queue_)
         return false;
-    const int payloadLength = total - 4;
-    char* payload = getBuffer(socket, payloadLength);
-    if (payload == nullptr)
-        return false;
-    if (!queue_) {
-        delete[] payload;
-        return false;
-    }
-    auto* received = new sMap;
-    received->fastSet(socket, payload, payloadLength, false, packet::kPayloadHeader,
-                      keys::packetKey());
-    queue_->insert(received);
+    queue_->insert(received.release());
     return true;
 }

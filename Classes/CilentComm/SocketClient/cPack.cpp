@@ -96,3 +96,72 @@ def* cPack::autoUnPack(const char* payload, int length, int& messageId, int& bod
         return nullptr;
     }
 }
+
+namespace packet {
+
+namespace {
+
+// A buffer of headerRoom zero bytes, then text and its NUL.
+int textBuffer(const std::string& text, int headerRoom, char*& buffer) {
+    const int length = headerRoom + static_cast<int>(text.size()) + 1;
+    buffer = new char[static_cast<size_t>(length)];
+    std::memset(buffer, 0, static_cast<size_t>(headerRoom));
+    std::memcpy(buffer + headerRoom, text.c_str(), text.size() + 1);
+    return length;
+}
+
+int kept(int packed, int length, char*& buffer) {
+    if (packed != 0)
+        return length;
+    delete[] buffer;
+    buffer = nullptr;
+    return 0;
+}
+
+} // namespace
+
+int headerOnly(const cPack& coder, int messageId, int bodyType, const std::string& name,
+               char*& buffer) {
+    buffer = nullptr;
+    if (name.size() > static_cast<size_t>(kMaxName))
+        return 0;
+    buffer = new char[kHeaderSize];
+    return kept(coder.autoPack(name, buffer, messageId, bodyType, kHeaderSize), kHeaderSize,
+                buffer);
+}
+
+int shortHeaderOnly(const cPack& coder, int messageId, int bodyType, char*& buffer) {
+    buffer = new char[kShortHeaderSize];
+    return kept(coder.autoPack(buffer, messageId, bodyType, kShortHeaderSize), kShortHeaderSize,
+                buffer);
+}
+
+int withText(const cPack& coder, int messageId, int bodyType, const std::string& name,
+             const std::string& text, char*& buffer) {
+    buffer = nullptr;
+    if (name.size() > static_cast<size_t>(kMaxName))
+        return 0;
+    const int length = textBuffer(text, kHeaderSize, buffer);
+    return kept(coder.autoPack(name, buffer, messageId, bodyType, length), length, buffer);
+}
+
+int shortWithText(const cPack& coder, int messageId, int bodyType, const std::string& text,
+                  char*& buffer) {
+    const int length = textBuffer(text, kShortHeaderSize, buffer);
+    return kept(coder.autoPack(buffer, messageId, bodyType, length), length, buffer);
+}
+
+bool checkReceived(const cPack& coder, const char* payload, int length, int& messageId,
+                   int& bodyType, std::string& name, def*& record) {
+    record = nullptr;
+    // Too short to carry a header: never let it reach a handler with an earlier packet's id.
+    if (payload == nullptr || length < kPayloadHeader)
+        return false;
+    messageId = 0;
+    bodyType = kNoBody;
+    name.clear();
+    record = coder.autoUnPack(payload, length, messageId, bodyType, name, false);
+    return record != nullptr || bodyType == kNoBody;
+}
+
+} // namespace packet

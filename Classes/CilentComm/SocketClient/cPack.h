@@ -34,6 +34,25 @@ void putInt(unsigned char* at, int value);
 int getInt(const unsigned char* at);
 } // namespace packet
 
+class cPack;
+
+namespace packet {
+// The builders the link and the older logic class share: a new[] buffer with the header written
+// by coder and the body (text and its NUL) plain. The total length, or 0 and a null buffer.
+int headerOnly(const cPack& coder, int messageId, int bodyType, const std::string& name,
+               char*& buffer);
+int shortHeaderOnly(const cPack& coder, int messageId, int bodyType, char*& buffer);
+int withText(const cPack& coder, int messageId, int bodyType, const std::string& name,
+             const std::string& text, char*& buffer);
+int shortWithText(const cPack& coder, int messageId, int bodyType, const std::string& text,
+                  char*& buffer);
+// The check of a received payload: outputs reset, then read. False when the packet is to be
+// dropped (too short for a header, or a body type other than 0 without a record); record is
+// the parsed body or null.
+bool checkReceived(const cPack& coder, const char* payload, int length, int& messageId,
+                   int& bodyType, std::string& name, def*& record);
+} // namespace packet
+
 class cPack : public NKTToolsEncrypt {
 public:
     explicit cPack(BUFFERTYPE type = BUFFER_TEXT);

@@ -15,14 +15,9 @@ ccClientRecv::~ccClientRecv() {
 int ccClientRecv::Logic(sMap* packet) {
     if (packet == nullptr)
         return 0;
-    // Too short to carry a header: never let it reach a handler with an earlier packet's id.
-    if (packet->length() < packet::kPayloadHeader || packet->data() == nullptr)
-        return 1;
-    messageId_ = 0;
-    bodyType_ = packet::kNoBody;
-    name_.clear();
-    def* record = autoUnPack(packet->data(), packet->length(), messageId_, bodyType_, name_, false);
-    if (record == nullptr && bodyType_ != packet::kNoBody)
+    def* record = nullptr;
+    if (!packet::checkReceived(*this, packet->data(), packet->length(), messageId_, bodyType_,
+                               name_, record))
         return 1;
     bodyTypeCopy_ = bodyType_;
     char* reply = nullptr;
