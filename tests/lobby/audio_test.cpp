@@ -138,6 +138,28 @@ TEST_F(AudioTest, WrapperPassesMusicControlsOn) {
     EXPECT_TRUE(audio->GetShake());
 }
 
+TEST_F(AudioTest, EffectControlsAndTheStopPassOn) {
+    setSwitches(true, true);
+    VX::VXAudioEngine* audio = VX::VXAudioEngine::getInstance();
+    unsigned a = audio->playEffect("sound/a.mp3", true);
+    unsigned b = audio->playEffect("sound/b.mp3", true);
+    audio->stopEffect(a);
+    EXPECT_FALSE(AudioEngine::get().isEffectPlaying(a));
+    EXPECT_TRUE(AudioEngine::get().isEffectPlaying(b));
+    audio->stopAllEffects();
+    EXPECT_FALSE(AudioEngine::get().isEffectPlaying(b));
+    AudioEngine::get().setMusicVolume(0.75f);
+    EXPECT_FLOAT_EQ(audio->getBackgroundMusicVolume(), 0.75f);
+
+    // The lobby's stop is the wrapper's: effects and music, the release flag handed on.
+    audio->playBackgroundMusic("sound/m.mp3", true);
+    audio->playEffect("sound/c.mp3", true);
+    AudioEngine::get().clearCalls();
+    CommonAudio::stopBackground(false);
+    EXPECT_EQ(AudioEngine::get().calls(),
+              (std::vector<std::string>{"stopAllEffects", "stopMusic release=0"}));
+}
+
 TEST_F(AudioTest, DestroyingTheWrapperLeavesTheEngineAlone) {
     VX::VXAudioEngine::getInstance()->playBackgroundMusic("sound/a.mp3", true);
     AudioEngine::get().clearCalls();

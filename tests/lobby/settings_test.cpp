@@ -117,6 +117,25 @@ TEST_F(DialogTest, SettingsCloseAfterAQuarterSecondOnce) {
     EXPECT_EQ(scene_->childCount(), 0u);
 }
 
+TEST_F(DialogTest, SettingsOpenWithTheWindowSoundAndSwitchesThatShrink) {
+    AudioEngine::get().clearCalls();
+    SetLayer* dialog = hostkit::create<SetLayer>();
+    ASSERT_TRUE(dialog->openLayer(true));
+    ASSERT_EQ(AudioEngine::get().calls().size(), 1u);
+    EXPECT_EQ(AudioEngine::get().calls()[0].rfind("playEffect sound/window.mp3", 0), 0u);
+    scene_->add(dialog);
+    for (const char* name : {"yinyue", "yinxiao", "zhendong"}) {
+        SCOPED_TRACE(name);
+        ASSERT_NE(button(name), nullptr);
+        EXPECT_TRUE(button(name)->pressedZoom());
+        EXPECT_LT(button(name)->pressedZoomFactor(), 1.0f);
+    }
+    AboutUSWidget* about = hostkit::create<AboutUSWidget>();
+    ASSERT_NE(about, nullptr);
+    EXPECT_TRUE(button("queding")->pressedZoom());
+    EXPECT_LT(button("queding")->pressedZoomFactor(), 1.0f);
+}
+
 // Scale of a dialog's base at marks after a start, each mark the time since the one before.
 struct ScaleMark {
     double after;
