@@ -1,16 +1,7 @@
 #include "TypeScene/TypeScene.h"
 
-#include "Basic/NKTFormat.h"
-#include "CConfig/CCConfig.h"
-#include "CConfig/CCSceneList.h"
-#include "CConfig/cAutoFun.h"
-#include "CilentComm/SocketClient/sMap.h"
-#include "GUI/Base/VXScene.h"
-#include "GUI/XMessagebox.h"
-#include "hostkit/base/Log.h"
+#include "GUI/Base/ScenePump.h"
 #include "hostkit/scene/Director.h"
-#include "hostkit/scene/SpriteFrame.h"
-#include "hostkit/ui/LayoutLoader.h"
 
 const char* const TypeScene::kPumpKey = "AnalogMessage";
 
@@ -41,23 +32,12 @@ void TypeScene::onEnterTransitionDidFinish() {
 }
 
 bool TypeScene::Start() {
-    scheduleEveryFrame(kPumpKey, [this](float dt) { AnalogMessage(dt); });
-    if (!XMessagebox::getInstance()->initDialog("DialogLayer.csb")) {
-        hostkit::messageBox(NKTFormat("LINE = %d: FILE = %s", __LINE__, __FILE__), "");
-        return false;
-    }
-    return true;
+    return VX::startScenePump(
+        this, kPumpKey, [this](float dt) { AnalogMessage(dt); }, __LINE__, __FILE__);
 }
 
 void TypeScene::onExit() {
-    unschedule(kPumpKey);
-    if (cAutoFun* handlers = Singleton<cAutoFun>::mSingleton)
-        handlers->clear();
-    XMessagebox::destroyInstance();
-    VX::forgetDialogRootWithin(this);
-    hostkit::SpriteFrameCache::get().purge();
-    hostkit::AnimationCache::get().purge();
-    hostkit::purgeUiCaches();
+    VX::exitScenePump(this, kPumpKey);
     hostkit::Layer::onExit();
 }
 
@@ -68,22 +48,8 @@ void TypeScene::menuCloseCallback(hostkit::Ref*) {
 void TypeScene::setTimer(float) {}
 
 void TypeScene::AnalogMessage(float) {
-    CCConfig* config = Singleton<CCConfig>::mSingleton;
-    if (config == nullptr)
-        return;
-    if (config->isDisconnected()) {
-        config->setDisconnected(false);
-        if (CCSceneList* scenes = Singleton<CCSceneList>::mSingleton)
-            scenes->witchScene(CCSceneList::SceneId_Login, false);
-        return;
-    }
-    sMap* packet = config->getContainer();
-    if (packet == nullptr)
-        return;
-    cAutoFun* handlers = Singleton<cAutoFun>::mSingleton;
-    const int result = handlers ? handlers->exec(packet->messageId(), packet) : 0;
-    if (InAnalogMessage(result))
-        delete packet;
+    VX::pumpOneMessage([] { VX::backToLoginScene(); },
+                       [this](int result) { return InAnalogMessage(result); });
 }
 
 bool TypeScene::InAnalogMessage(int) {

@@ -1,35 +1,16 @@
 #include "GUI/Base/VXScene.h"
 
-#include "Basic/NKTFormat.h"
 #include "CConfig/CCConfig.h"
-#include "CConfig/CCSceneList.h"
 #include "CConfig/cAutoFun.h"
 #include "CilentComm/SocketClient/sMap.h"
-#include "DBConfig/DBConfig.h"
-#include "GUI/XMessagebox.h"
-#include "hostkit/base/Log.h"
 #include "hostkit/files/Settings.h"
 #include "hostkit/scene/Director.h"
-#include "hostkit/scene/SpriteFrame.h"
-#include "hostkit/ui/LayoutLoader.h"
 
 #include <memory>
 
 namespace VX {
 
 const char* const VXScene::kPumpKey = "AnalogMessage";
-
-void forgetDialogRootWithin(hostkit::Node* exiting) {
-    DBConfig* db = Singleton<DBConfig>::mSingleton;
-    if (db == nullptr)
-        return;
-    for (hostkit::Node* node = db->getDialogRoot(); node != nullptr; node = node->parent()) {
-        if (node == exiting) {
-            db->setDialogRoot(nullptr);
-            return;
-        }
-    }
-}
 
 VXScene::VXScene() = default;
 
@@ -49,23 +30,12 @@ void VXScene::onEnterTransitionDidFinish() {
 }
 
 bool VXScene::Start() {
-    scheduleEveryFrame(kPumpKey, [this](float dt) { AnalogMessage(dt); });
-    if (!XMessagebox::getInstance()->initDialog("DialogLayer.csb")) {
-        hostkit::messageBox(NKTFormat("LINE = %d: FILE = %s", __LINE__, __FILE__), "");
-        return false;
-    }
-    return true;
+    return startScenePump(
+        this, kPumpKey, [this](float dt) { AnalogMessage(dt); }, __LINE__, __FILE__);
 }
 
 void VXScene::onExit() {
-    unschedule(kPumpKey);
-    if (cAutoFun* handlers = Singleton<cAutoFun>::mSingleton)
-        handlers->clear();
-    XMessagebox::destroyInstance();
-    forgetDialogRootWithin(this);
-    hostkit::SpriteFrameCache::get().purge();
-    hostkit::AnimationCache::get().purge();
-    hostkit::purgeUiCaches();
+    exitScenePump(this, kPumpKey);
     hostkit::Scene::onExit();
 }
 
@@ -108,8 +78,7 @@ void VXScene::checkHearteatFeedBack(float) {
     }
     config->setDisconnected(false);
     config->setRequestedClose(true);
-    if (CCSceneList* scenes = Singleton<CCSceneList>::mSingleton)
-        scenes->witchScene(CCSceneList::SceneId_Login, false);
+    backToLoginScene();
 }
 
 void VXScene::onConnectionLost() {
@@ -126,26 +95,12 @@ void VXScene::onConnectionLost() {
         hostkit::Settings::get().flush();
     }
     config->setRequestedClose(true);
-    if (CCSceneList* scenes = Singleton<CCSceneList>::mSingleton)
-        scenes->witchScene(CCSceneList::SceneId_Login, false);
+    backToLoginScene();
 }
 
 void VXScene::AnalogMessage(float) {
-    CCConfig* config = Singleton<CCConfig>::mSingleton;
-    if (config == nullptr)
-        return;
-    if (config->isDisconnected()) {
-        config->setDisconnected(false);
-        onConnectionLost();
-        return;
-    }
-    sMap* packet = config->getContainer();
-    if (packet == nullptr)
-        return;
-    cAutoFun* handlers = Singleton<cAutoFun>::mSingleton;
-    const int result = handlers ? handlers->exec(packet->messageId(), packet) : 0;
-    if (InAnalogMessage(result))
-        delete packet;
+    pumpOneMessage([this] { onConnectionLost(); },
+                   [this](int result) { return InAnalogMessage(result); });
 }
 
 bool VXScene::InAnalogMessage(int) {

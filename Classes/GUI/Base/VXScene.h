@@ -4,15 +4,12 @@
 // matching reaction. Its exit empties the handler registry, so screens register their handlers
 // in onEnter or later. Main thread.
 
+#include "GUI/Base/ScenePump.h"
 #include "hostkit/scene/Scene.h"
 
 class sMap;
 
 namespace VX {
-
-// Forgets DBConfig's dialog root node when it is the exiting node or lies under it: the scene
-// goes after its exit, and a later scene that sets no root of its own must not build on it.
-void forgetDialogRootWithin(hostkit::Node* exiting);
 
 class VXScene : public hostkit::Scene {
 public:
