@@ -2,10 +2,10 @@
 
 #include "Basic/EncryptKeys.h"
 #include "Basic/RecordCut.h"
+#include "Basic/SaturatedInt.h"
 #include "Basic/TextCut.h"
 
 #include <cctype>
-#include <climits>
 #include <cstring>
 #include <new>
 
@@ -61,23 +61,7 @@ int Levels::getIntValue(const std::string& key) const {
     while (at < text.size() && std::isspace(static_cast<unsigned char>(text[at])) != 0) {
         ++at;
     }
-    bool negative = false;
-    if (at < text.size() && (text[at] == '-' || text[at] == '+')) {
-        negative = text[at] == '-';
-        ++at;
-    }
-    // Accumulate towards the sign so INT_MIN needs no special case; stop growing at the bound.
-    long long total = 0;
-    for (; at < text.size() && text[at] >= '0' && text[at] <= '9'; ++at) {
-        total = total * 10 + (text[at] - '0');
-        if (total > static_cast<long long>(INT_MAX) + 1) {
-            total = static_cast<long long>(INT_MAX) + 1;
-        }
-    }
-    if (negative) {
-        return static_cast<int>(-total);
-    }
-    return total > INT_MAX ? INT_MAX : static_cast<int>(total);
+    return saturatedInt(text, at);
 }
 
 int Levels::changeStrValue(const std::string& key, const std::string& text) {

@@ -1,13 +1,13 @@
 #include "CConfig/CCConfig.h"
 
 #include "Basic/NKTFormat.h"
+#include "Basic/SaturatedInt.h"
 #include "Basic/TextCut.h"
 #include "CConfig/CCSceneList.h"
 #include "GUI/Base/VXAudioEngine.h"
 #include "hostkit/base/Clock.h"
 #include "hostkit/base/Log.h"
 
-#include <climits>
 #include <cstdio>
 
 namespace {
@@ -25,20 +25,7 @@ int clampedInt(const std::string& text) {
     size_t at = 0;
     while (at < text.size() && (text[at] == ' ' || text[at] == '\t'))
         ++at;
-    bool negative = false;
-    if (at < text.size() && (text[at] == '-' || text[at] == '+')) {
-        negative = text[at] == '-';
-        ++at;
-    }
-    long long total = 0;
-    for (; at < text.size() && text[at] >= '0' && text[at] <= '9'; ++at) {
-        total = total * 10 + (text[at] - '0');
-        if (total > static_cast<long long>(INT_MAX) + 1)
-            total = static_cast<long long>(INT_MAX) + 1;
-    }
-    if (negative)
-        return static_cast<int>(-total);
-    return total > INT_MAX ? INT_MAX : static_cast<int>(total);
+    return saturatedInt(text, at);
 }
 
 // True when both texts have at least two characters and those agree.
