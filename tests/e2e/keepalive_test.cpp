@@ -25,10 +25,7 @@ using hostkit::Clock;
 class KeepAliveTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        scenes_.setSceneMaker(CCSceneList::SceneId_Login,
-                              [] { return hostkit::create<e2etest::PackScene>(); });
-        scenes_.setSceneMaker(CCSceneList::SceneId_Game,
-                              [] { return hostkit::create<e2etest::PackScene>(); });
+        e2etest::usePackScenes(scenes_);
         hk_application_init();
         app_ = static_cast<GameApplication*>(hostkit::Application::instance());
         enter(CCSceneList::SceneId_Game);

@@ -54,12 +54,7 @@ void putScript(const std::string& path, const std::string& source) {
 
 class StartupTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        scenes_.setSceneMaker(CCSceneList::SceneId_Login,
-                              [] { return hostkit::create<e2etest::PackScene>(); });
-        scenes_.setSceneMaker(CCSceneList::SceneId_Game,
-                              [] { return hostkit::create<e2etest::PackScene>(); });
-    }
+    void SetUp() override { e2etest::usePackScenes(scenes_); }
     void TearDown() override { hostkit::Application::destroyInstance(); }
 
     GameApplication* launch(bool expected) {
