@@ -8,14 +8,25 @@
 
 namespace hostkit {
 
-RichElement RichElement::makeText(int tag, const Color3& color, std::uint8_t opacity,
-                                  const std::string& text, const std::string& font,
-                                  float fontSize) {
+namespace {
+
+// The fields every kind of element has.
+RichElement baseElement(RichElement::Kind kind, int tag, const Color3& color,
+                        std::uint8_t opacity) {
     RichElement e;
-    e.kind = Kind::Text;
+    e.kind = kind;
     e.tag = tag;
     e.color = color;
     e.opacity = opacity;
+    return e;
+}
+
+} // namespace
+
+RichElement RichElement::makeText(int tag, const Color3& color, std::uint8_t opacity,
+                                  const std::string& text, const std::string& font,
+                                  float fontSize) {
+    RichElement e = baseElement(Kind::Text, tag, color, opacity);
     e.text = text;
     e.font = font;
     e.fontSize = fontSize;
@@ -24,22 +35,14 @@ RichElement RichElement::makeText(int tag, const Color3& color, std::uint8_t opa
 
 RichElement RichElement::makePicture(int tag, const Color3& color, std::uint8_t opacity,
                                      const std::string& picture) {
-    RichElement e;
-    e.kind = Kind::Picture;
-    e.tag = tag;
-    e.color = color;
-    e.opacity = opacity;
+    RichElement e = baseElement(Kind::Picture, tag, color, opacity);
     e.picture = picture;
     return e;
 }
 
 RichElement RichElement::makeCustomNode(int tag, const Color3& color, std::uint8_t opacity,
                                         Node* node) {
-    RichElement e;
-    e.kind = Kind::CustomNode;
-    e.tag = tag;
-    e.color = color;
-    e.opacity = opacity;
+    RichElement e = baseElement(Kind::CustomNode, tag, color, opacity);
     e.node = node;
     return e;
 }
