@@ -4,6 +4,22 @@
 
 namespace hostkit {
 
+namespace {
+
+// Stores the picture and its size for a widget whose size follows its picture; false (with a
+// log line naming who, nothing stored) when it cannot be loaded.
+bool takePicture(const std::string& picture, const std::string& who, std::string* name,
+                 Size* size) {
+    Size s;
+    if (!pictureSize(picture, who, &s))
+        return false;
+    *name = picture;
+    *size = s;
+    return true;
+}
+
+} // namespace
+
 // ---- CheckBox
 
 CheckBox::CheckBox() {
@@ -20,11 +36,8 @@ bool CheckBox::init(const std::string& picture) {
 }
 
 bool CheckBox::setPicture(const std::string& picture) {
-    Size s;
-    if (!pictureSize(picture, "CheckBox \"" + name() + "\"", &s))
+    if (!takePicture(picture, "CheckBox \"" + name() + "\"", &picture_, &pictureSize_))
         return false;
-    picture_ = picture;
-    pictureSize_ = s;
     fitToContent();
     return true;
 }
@@ -74,11 +87,8 @@ bool LoadingBar::init(const std::string& picture, float percent) {
 }
 
 bool LoadingBar::setPicture(const std::string& picture) {
-    Size s;
-    if (!pictureSize(picture, "LoadingBar \"" + name() + "\"", &s))
+    if (!takePicture(picture, "LoadingBar \"" + name() + "\"", &picture_, &pictureSize_))
         return false;
-    picture_ = picture;
-    pictureSize_ = s;
     fitToContent();
     return true;
 }
