@@ -22,33 +22,48 @@ void numberInDrawOrder(Node* node, std::unordered_map<const Node*, size_t>& orde
         numberInDrawOrder(kids[i], order);
 }
 
+// Marks the entry with id removed and takes it out of entries; false when none has it.
+template <typename Entry>
+bool unfile(std::vector<std::shared_ptr<Entry>>& entries, ListenerId id) {
+    for (auto it = entries.begin(); it != entries.end(); ++it) {
+        if ((*it)->id == id) {
+            (*it)->removed = true;
+            entries.erase(it);
+            return true;
+        }
+    }
+    return false;
+}
+
 } // namespace
 
-ListenerId EventDispatcher::addTouchListener(Node* node, TouchListener listener) {
+std::shared_ptr<EventDispatcher::NodeEntry> EventDispatcher::addNodeEntry(Node* node, bool touch,
+                                                                          const char* what) {
     if (!node) {
-        logText("addTouchListener: null node ignored");
-        return 0;
+        logText(std::string(what) + ": null node ignored");
+        return nullptr;
     }
     auto e = std::make_shared<NodeEntry>();
     e->id = nextId_++;
     e->node = node;
-    e->isTouch = true;
-    e->touch = std::move(listener);
+    e->isTouch = touch;
     nodeListeners_.push_back(e);
+    return e;
+}
+
+ListenerId EventDispatcher::addTouchListener(Node* node, TouchListener listener) {
+    std::shared_ptr<NodeEntry> e = addNodeEntry(node, true, "addTouchListener");
+    if (!e)
+        return 0;
+    e->touch = std::move(listener);
     return e->id;
 }
 
 ListenerId EventDispatcher::addKeyListener(Node* node, KeyListener listener) {
-    if (!node) {
-        logText("addKeyListener: null node ignored");
+    std::shared_ptr<NodeEntry> e = addNodeEntry(node, false, "addKeyListener");
+    if (!e)
         return 0;
-    }
-    auto e = std::make_shared<NodeEntry>();
-    e->id = nextId_++;
-    e->node = node;
-    e->isTouch = false;
     e->key = std::move(listener);
-    nodeListeners_.push_back(e);
     return e->id;
 }
 
@@ -62,20 +77,8 @@ ListenerId EventDispatcher::addCustomListener(const std::string& name, CustomLis
 }
 
 void EventDispatcher::removeListener(ListenerId id) {
-    for (auto it = nodeListeners_.begin(); it != nodeListeners_.end(); ++it) {
-        if ((*it)->id == id) {
-            (*it)->removed = true;
-            nodeListeners_.erase(it);
-            return;
-        }
-    }
-    for (auto it = customListeners_.begin(); it != customListeners_.end(); ++it) {
-        if ((*it)->id == id) {
-            (*it)->removed = true;
-            customListeners_.erase(it);
-            return;
-        }
-    }
+    if (!unfile(nodeListeners_, id))
+        unfile(customListeners_, id);
 }
 
 void EventDispatcher::removeListenersOf(const Node* node) {

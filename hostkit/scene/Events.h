@@ -102,6 +102,9 @@ private:
         CustomListenerFn fn;
         bool removed = false;
     };
+    // A new entry bound to node, filed with the node listeners; null (with a log line naming
+    // what) for a null node.
+    std::shared_ptr<NodeEntry> addNodeEntry(Node* node, bool touch, const char* what);
     // Running listeners of one kind, front-most first.
     std::vector<std::shared_ptr<NodeEntry>> frontFirst(bool touch) const;
     void finishTouch(const Point& location, bool ended);
