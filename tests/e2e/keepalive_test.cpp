@@ -143,6 +143,36 @@ TEST_F(KeepAliveTest, DestroyingTheApplicationStopsAWaitingKeepAlive) {
     expectNothingMore();
 }
 
+// The login scene's entry closes the link while the keep-alive may be sending from its own
+// thread; the keep-alive goes on and reaches the next connection.
+TEST_F(KeepAliveTest, KeepAliveGoesOnWhileTheMainThreadClosesAndReopensTheLink) {
+    app_->applicationDidEnterBackground();
+    for (int round = 0; round < 3; ++round) {
+        awaitWaiting();
+        driver_.advanceClock(30); // the thread wakes to send...
+        config_.clear();          // ...while the main thread closes the link
+    }
+    awaitWaiting();
+    driver_.advanceClock(30); // no connection: nothing is queued
+    awaitWaiting();
+    EXPECT_TRUE(app_->keepAliveRunning());
+
+    LoopbackPeer next;
+    ASSERT_NE(config_.CilentOL("127.0.0.1", next.port()), nullptr);
+    ASSERT_TRUE(next.accept());
+    ASSERT_EQ(config_.Sends(1, "again"), 1);
+    PeerPacket in;
+    ASSERT_TRUE(next.receive(in));
+    EXPECT_EQ(in.id, 1);
+    driver_.advanceClock(30);
+    ASSERT_TRUE(next.receive(in));
+    EXPECT_EQ(in.id, GameApplication::kKeepAliveMessage);
+    EXPECT_EQ(in.name, "NULL");
+    awaitWaiting();
+    app_->applicationWillEnterForeground();
+    awaitStopped();
+}
+
 TEST_F(KeepAliveTest, PayConfirmationSendsThePlayerIdTwoSecondsLater) {
     config_.startPayConfirmation("pid-7");
     awaitWaiting();
@@ -151,6 +181,17 @@ TEST_F(KeepAliveTest, PayConfirmationSendsThePlayerIdTwoSecondsLater) {
     expectNext(CCConfig::kPayCheckMessage, "pid-7");
     ASSERT_TRUE(waitUntil([this] { return config_.payConfirmationsRunning() == 0; }));
     expectNothingMore();
+}
+
+// A logout closes the link while the pay confirmation may be sending from its thread.
+TEST_F(KeepAliveTest, PayConfirmationWhileTheMainThreadClosesTheLink) {
+    config_.startPayConfirmation("pid-5");
+    awaitWaiting();
+    driver_.advanceClock(2);
+    config_.clear();
+    ASSERT_TRUE(waitUntil([this] { return config_.payConfirmationsRunning() == 0; }));
+    EXPECT_EQ(Clock::get().blockedCount(), idle_);
+    EXPECT_EQ(config_.Sends(2, "closed"), 0) << "nothing goes out on a closed link";
 }
 
 TEST_F(KeepAliveTest, PayConfirmationWithoutConnectionOrAtExitSendsNothing) {
