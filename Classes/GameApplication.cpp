@@ -73,6 +73,7 @@ bool GameApplication::applicationDidFinishLaunching() {
     hostkit::log("launch: design resolution %.0f x %.0f, show all", kDesignWidth, kDesignHeight);
     director.setFrameInterval(1.0 / 60);
     hostkit::log("launch: frame interval 1/60 s");
+    // The analytics start (Analytics::init) comes here once the analytics wrapper exists.
 
     hostkit::Files::get().addSearchPath("res");
     hostkit::log("launch: search path \"res\"");

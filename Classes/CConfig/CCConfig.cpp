@@ -84,6 +84,7 @@ CCConfig::CCConfig() : Singleton<CCConfig>(this), CClineConfig() {}
 CCConfig::~CCConfig() {
     // Pay threads call Sends, so they end before the link part goes.
     stopPayThreads();
+    // The room logic's singleton is destroyed here (first) once the room logic exists.
     VX::VXAudioEngine::destroyInstance();
 }
 
@@ -318,9 +319,13 @@ void CCConfig::CallScene() {
 }
 
 void CCConfig::ResetData() {
+    // With the player model and the room logic come the rest of the forgetting: the "userdb"
+    // room keys reset, the player's round state cleared, the requested room number "-1".
     resumeAnswer_.reset();
 }
 
+// doPayCallBack (the loading overlay, then this with the player model's id) and CheckNetWork,
+// with their Java entries, join the player model: both send its player id.
 void CCConfig::startPayConfirmation(const std::string& playerId) {
     joinFinishedPayThreads();
     auto done = std::make_shared<std::atomic<bool>>(false);

@@ -84,7 +84,9 @@ void VXScene::checkHearteatFeedBack(float) {
 void VXScene::onConnectionLost() {
     CCConfig* config = Singleton<CCConfig>::mSingleton;
     if (config->getCurrentGameSrv() != nullptr) {
-        // A game server dropped: the hall then offers the way back to the room.
+        // A game server dropped: the hall then offers the way back to the room. The room
+        // logic's SetGameSrvConnect(false) and, in the game scene, the hall and table panel
+        // switch come here with those classes.
         config->setPingSuspended(true);
         return;
     }
