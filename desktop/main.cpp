@@ -31,13 +31,16 @@ void onInterrupt(int) {
 void usage() {
     std::fprintf(stderr,
                  "usage: thirteen [--seconds N] [--data DIR] [--res DIR]\n"
-                 "  --seconds N  end after N seconds (default: run until Ctrl-C)\n"
+                 "  --seconds N  end after N seconds, 0 to 1e9 (default: run until Ctrl-C)\n"
                  "  --data DIR   writable folder, kept between runs (default: %s)\n"
                  "  --res DIR    the built sample pack (default: %s)\n",
                  HK_PLAY_DATA, HK_RES_DIR);
 }
 
 } // namespace
+
+// About 31 years: far beyond any run, far below the microsecond range.
+constexpr double kMaxSeconds = 1e9;
 
 int main(int argc, char** argv) {
     double seconds = -1;
@@ -49,7 +52,8 @@ int main(int argc, char** argv) {
         if (arg == "--seconds" && hasValue) {
             char* end = nullptr;
             seconds = std::strtod(argv[++i], &end);
-            if (end == argv[i] || *end != '\0' || !(seconds >= 0)) {
+            // Bounded so the limit in microseconds cannot overflow (inf, 1e300).
+            if (end == argv[i] || *end != '\0' || !(seconds >= 0 && seconds <= kMaxSeconds)) {
                 usage();
                 return 2;
             }
