@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <memory>
 #include <string>
 
 #define FUZZ_CHECK(cond)                                                                           \
@@ -59,6 +60,50 @@ inline Managers managersOf(const sLevelManage& s) {
 
 inline bool freeOf(const std::string& text, const char* forbidden) {
     return text.find_first_of(forbidden) == std::string::npos;
+}
+
+// Content the text writers can put down without ambiguity: no structure characters, nothing
+// empty.
+inline bool plainPairs(const Pairs& p, const char* forbidden) {
+    for (const auto& e : p) {
+        if (e.first.empty() || e.second.empty() || !freeOf(e.first, forbidden) ||
+            !freeOf(e.second, forbidden)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+inline bool plainGroups(const Groups& g, const char* forbidden) {
+    for (const auto& group : g) {
+        if (group.first.empty() || !freeOf(group.first, "=[]^") ||
+            !plainPairs(group.second, forbidden)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Every manager with groups is written, also one whose groups are all left out, so its name
+// has to be plain as well.
+inline bool plainManagers(const sLevelManage& s) {
+    for (const auto& m : s.managers()) {
+        if (!m.second->groups().empty() && (m.first.empty() || !freeOf(m.first, "=[]^"))) {
+            return false;
+        }
+    }
+    for (const auto& m : managersOf(s)) {
+        if (!plainGroups(m.second, ",[]^")) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Takes a new[] text from a writer; "" for null.
+inline std::string take(char* buffer) {
+    std::unique_ptr<char[]> owned(buffer);
+    return buffer == nullptr ? std::string() : std::string(buffer);
 }
 
 } // namespace fuzzcheck

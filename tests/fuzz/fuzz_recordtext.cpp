@@ -12,31 +12,6 @@ using namespace fuzzcheck;
 
 namespace {
 
-bool plainPairs(const Pairs& p, const char* forbidden) {
-    for (const auto& e : p) {
-        if (e.first.empty() || e.second.empty() || !freeOf(e.first, forbidden) ||
-            !freeOf(e.second, forbidden)) {
-            return false;
-        }
-    }
-    return true;
-}
-
-bool plainGroups(const Groups& g, const char* forbidden) {
-    for (const auto& group : g) {
-        if (group.first.empty() || !freeOf(group.first, "=[]^") ||
-            !plainPairs(group.second, forbidden)) {
-            return false;
-        }
-    }
-    return true;
-}
-
-std::string take(char* buffer) {
-    std::unique_ptr<char[]> owned(buffer);
-    return buffer == nullptr ? std::string() : std::string(buffer);
-}
-
 void levels(const std::string& text, bool hidden) {
     Levels first;
     first.setObfuscate(hidden);
@@ -101,16 +76,8 @@ void superManager(const std::string& text, bool hidden) {
     if (content.empty()) {
         return;
     }
-    // Every manager with groups is written, also one whose groups are all left out.
-    for (const auto& m : first.managers()) {
-        if (!m.second->groups().empty() && (m.first.empty() || !freeOf(m.first, "=[]^"))) {
-            return;
-        }
-    }
-    for (const auto& m : content) {
-        if (!plainGroups(m.second, ",[]^")) {
-            return;
-        }
+    if (!plainManagers(first)) {
+        return;
     }
     FUZZ_CHECK(ok);
     FUZZ_CHECK(managersOf(second) == content);
