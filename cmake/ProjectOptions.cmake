@@ -1,7 +1,14 @@
 # Warnings and sanitizers shared by every target of the project.
 add_library(hk_options INTERFACE)
-target_compile_options(hk_options INTERFACE -Wall -Wextra -Wpedantic -Wshadow=local
-                                            -Wnon-virtual-dtor -Wno-unused-parameter)
+target_compile_options(hk_options INTERFACE -Wall -Wextra -Wpedantic -Wnon-virtual-dtor
+                                            -Wno-unused-parameter)
+# clang has no -Wshadow=local; its -Wshadow would also flag members, which the code does not ban.
+# The create idiom hides the base init() on purpose: a node is made only with its own arguments.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_compile_options(hk_options INTERFACE -Wshadow=local)
+else()
+    target_compile_options(hk_options INTERFACE -Wno-overloaded-virtual)
+endif()
 if(HK_WERROR)
     target_compile_options(hk_options INTERFACE -Werror)
 endif()
