@@ -40,6 +40,7 @@ bool AboutUSWidget::loadUI() {
     hostkit::Scene* scene = hostkit::Director::get().runningScene();
     if (!parent() && scene)
         scene->add(this, kTopZ);
+    CommonAudio::playWindowSound();
     return true;
 }
 

@@ -53,10 +53,12 @@ bool GameHelp::loadUI() {
     setUIImageVisible(card_, "paixing02", true);
     for (hostkit::Button* tab : {play_, card_, operate_})
         tab->setEnabled(true);
+    CommonAudio::playWindowSound();
     return true;
 }
 
 void GameHelp::selectTab(hostkit::Button* tab) {
+    CommonAudio::playFirstClickEffect();
     play_->setEnabled(tab != play_);
     card_->setEnabled(tab != card_);
     operate_->setEnabled(tab != operate_);

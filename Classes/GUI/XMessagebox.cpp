@@ -1,6 +1,7 @@
 #include "GUI/XMessagebox.h"
 
 #include "CConfig/Singleton.h"
+#include "CommonUIFile/CommonAudio.h"
 #include "DBConfig/DBConfig.h"
 #include "GUI/InternalFault.h"
 #include "GUI/XRich.h"
@@ -113,6 +114,7 @@ bool XMessagebox::OpenMessagebox(int id, const std::string& text, Callback ok, C
     id_ = id;
     ChangeLogic(true);
     OpenWindow(true);
+    CommonAudio::playWindowSound();
     return true;
 }
 
@@ -125,6 +127,7 @@ bool XMessagebox::OpenMessagebox(int id, const std::string& text, Callback ok) {
     id_ = id;
     ChangeLogic(false);
     OpenWindow(true);
+    CommonAudio::playWindowSound();
     return true;
 }
 
@@ -202,6 +205,7 @@ bool XMessagebox::SetupRich(const std::string& text) {
 void XMessagebox::onButton(hostkit::Ref* sender, hostkit::TouchPhase phase) {
     if (phase != hostkit::TouchPhase::Ended)
         return;
+    CommonAudio::playFirstClickEffect();
     Callback callback = sender == cancelButton_ ? cancel_ : ok_;
     const int id = id_;
     // Hidden before the call, so a box the callback opens stays shown; the callback may even

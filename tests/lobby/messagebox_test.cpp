@@ -4,8 +4,11 @@
 #include "DBConfig/DBConfig.h"
 #include "GUI/XMessagebox.h"
 #include "GUI/XRich.h"
+#include "hostkit/audio/AudioEngine.h"
+#include "hostkit/files/Settings.h"
 #include "hostkit/ui/Button.h"
 #include "hostkit/ui/TextMetrics.h"
+#include "support/ServiceRecorders.h"
 
 #include <gtest/gtest.h>
 
@@ -115,6 +118,29 @@ TEST_F(MessageboxTest, BothFormsShowTheirButtonsAndCallBackWithTheId) {
         EXPECT_FALSE(driver_.tap(hktest::FrameDriver::centreOf(box->getOkOneButton())));
         EXPECT_EQ(calls_, c.calls);
     }
+}
+
+TEST_F(MessageboxTest, OpeningPlaysTheWindowSoundAndEachButtonTheFirstClick) {
+    hostkit::Settings::get().setBool("_SOUND_VOL", true);
+    hostkit::AudioEngine::get().clearCalls();
+    XMessagebox* box = build();
+    EXPECT_TRUE(hktest::playedEffects().empty()) << "building leaves the box hidden and silent";
+    for (const char* button : {"ok_two", "cancel", "ok_one"}) {
+        SCOPED_TRACE(button);
+        const bool two = std::string(button) != "ok_one";
+        hostkit::AudioEngine::get().clearCalls();
+        ASSERT_TRUE(two ? box->OpenMessagebox(1, "Leave?", record("ok"), record("cancel"))
+                        : box->OpenMessagebox(1, "Leave?", record("ok")));
+        EXPECT_EQ(hktest::playedEffects(), std::vector<std::string>{"sound/window.mp3"});
+        driver_.step();
+        ASSERT_TRUE(driver_.tapNode(button));
+        EXPECT_EQ(hktest::playedEffects(),
+                  (std::vector<std::string>{"sound/window.mp3", "sound/click01.mp3"}));
+    }
+    // A text that cannot be shown opens nothing and plays nothing.
+    hostkit::AudioEngine::get().clearCalls();
+    EXPECT_FALSE(box->OpenMessagebox(1, "<Json,hero>x.json</Json>", record("ok")));
+    EXPECT_TRUE(hktest::playedEffects().empty());
 }
 
 TEST_F(MessageboxTest, OneButtonFormKeepsTheEarlierCancelCallback) {

@@ -43,14 +43,7 @@ protected:
     Button* button(GamePromptLayer* prompt, const std::string& name) {
         return dynamic_cast<Button*>(prompt->findByName(name));
     }
-    std::vector<std::string> effects() {
-        std::vector<std::string> out;
-        for (const std::string& line : hostkit::AudioEngine::get().calls()) {
-            if (line.rfind("playEffect ", 0) == 0)
-                out.push_back(line.substr(11, line.find(' ', 11) - 11));
-        }
-        return out;
-    }
+    std::vector<std::string> effects() { return hktest::playedEffects(); }
 
     hktest::FrameDriver driver_;
     hktest::ServiceScope services_;

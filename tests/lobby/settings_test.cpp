@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -198,6 +199,51 @@ TEST_F(DialogTest, RulesTabsSelectTheirPage) {
     }
     driver_.tapNode("guanbi");
     EXPECT_EQ(scene_->childCount(), 0u);
+}
+
+// What each step of the rules and about dialogs plays: the window sound on opening, the first
+// click on the rules dialog's tabs and close, the confirm click on the about dialog's button.
+TEST_F(DialogTest, RulesAndAboutDialogsPlayTheWindowSoundAndTheirClicks) {
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        std::vector<std::string> effects;
+    };
+    const std::vector<Step> steps = {
+        {"open rules",
+         [&] {
+             GameHelp* help = hostkit::create<GameHelp>();
+             ASSERT_NE(help, nullptr);
+             scene_->add(help);
+         },
+         {"sound/window.mp3"}},
+        {"rules tab", [&] { ASSERT_TRUE(driver_.tapNode("wanfa01")); }, {"sound/click01.mp3"}},
+        {"hand tab", [&] { ASSERT_TRUE(driver_.tapNode("paixing01")); }, {"sound/click01.mp3"}},
+        {"operation tab", [&] { ASSERT_TRUE(driver_.tapNode("caozuo01")); }, {"sound/click01.mp3"}},
+        // The selected tab is disabled: no touch, no sound.
+        {"selected tab", [&] { driver_.tapNode("caozuo01"); }, {}},
+        {"close rules", [&] { ASSERT_TRUE(driver_.tapNode("guanbi")); }, {"sound/click01.mp3"}},
+        {"open about",
+         [&] { ASSERT_NE(hostkit::create<AboutUSWidget>(), nullptr); },
+         {"sound/window.mp3"}},
+        {"close about", [&] { ASSERT_TRUE(driver_.tapNode("queding")); }, {"sound/click_ture.wav"}},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        AudioEngine::get().clearCalls();
+        step.act();
+        driver_.step();
+        EXPECT_EQ(hktest::playedEffects(), step.effects);
+    }
+    EXPECT_EQ(scene_->childCount(), 0u);
+
+    // With effects off the dialogs open and close in silence.
+    Settings::get().setBool("_SOUND_VOL", false);
+    AudioEngine::get().clearCalls();
+    scene_->add(hostkit::create<GameHelp>());
+    driver_.tapNode("wanfa01");
+    driver_.tapNode("guanbi");
+    EXPECT_TRUE(hktest::playedEffects().empty());
 }
 
 TEST_F(DialogTest, AboutDialogPutsItselfOnTopOnceAndCloses) {

@@ -18,6 +18,17 @@ std::vector<std::string> audioCalls() {
     return hostkit::AudioEngine::get().calls();
 }
 
+std::vector<std::string> playedEffects() {
+    static const std::string kEffect = "playEffect ";
+    std::vector<std::string> out;
+    for (const std::string& line : hostkit::AudioEngine::get().calls()) {
+        if (line.rfind(kEffect, 0) == 0)
+            out.push_back(
+                line.substr(kEffect.size(), line.find(' ', kEffect.size()) - kEffect.size()));
+    }
+    return out;
+}
+
 std::vector<std::string> javaCalls() {
     std::vector<std::string> out;
     for (const auto& c : hostkit::JavaBridge::get().calls()) {

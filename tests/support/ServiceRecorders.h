@@ -22,6 +22,7 @@ public:
 
 // Line formats are those documented in the headers of each service.
 std::vector<std::string> audioCalls();      // AudioEngine::calls
+std::vector<std::string> playedEffects();   // the path of each "playEffect" call, in order
 std::vector<std::string> javaCalls();       // JavaCall::describe of each call
 std::vector<std::string> javaMisses();      // lookups that found no method
 std::vector<std::string> voiceCalls();      // GotyeAPI::calls
