@@ -8,7 +8,7 @@
 //
 // The file key and the packet key must match the shipped scripts and the servers. Both are read
 // from the settings store on every use, so one installation can be pointed at other servers;
-// the built-in pairs below are the defaults. The other three pairs never leave the process.
+// the built-in pairs below are the defaults. The other pairs never leave the process.
 
 #include "Basic/NKTToolsEncrypt.h"
 
@@ -25,6 +25,8 @@ constexpr tool::EncryptData kValueKey{11116, 499};
 constexpr tool::EncryptData kDefaultPair{85, 51};
 // Stored in every record manager; nothing reads it.
 constexpr tool::EncryptData kManagerPair{102, 119};
+// The player store's pair; the store is never written anywhere.
+constexpr tool::EncryptData kPlayerStoreKey{7207, 331};
 
 // Settings keys that override the built-in file and packet keys.
 constexpr const char* kFileKeySeedSetting = "_FILE_KEY_SEED";

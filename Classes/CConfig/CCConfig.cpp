@@ -4,9 +4,13 @@
 #include "Basic/SaturatedInt.h"
 #include "Basic/TextCut.h"
 #include "CConfig/CCSceneList.h"
+#include "CommonUIFile/LoadingLayer.h"
 #include "GUI/Base/VXAudioEngine.h"
 #include "hostkit/base/Clock.h"
 #include "hostkit/base/Log.h"
+#include "hostkit/scene/Director.h"
+#include "hostkit/scene/Scene.h"
+#include "playerdb/cPlayer.h"
 
 #include <cstdio>
 
@@ -319,13 +323,57 @@ void CCConfig::CallScene() {
 }
 
 void CCConfig::ResetData() {
-    // With the player model and the room logic come the rest of the forgetting: the "userdb"
-    // room keys reset, the player's round state cleared, the requested room number "-1".
+    cPlayer* player = Singleton<cPlayer>::mSingleton;
+    if (Levels* user = player ? player->getLevel("userdb", "userdb") : nullptr) {
+        user->changeStrValue("roomNumber", "0");
+        user->changeStrValue("roomPassword", "0");
+        user->changeStrValue("SeatPos", "-1");
+        user->changeStrValue("TotalRoundPoint", "0");
+    }
     resumeAnswer_.reset();
+    if (player) {
+        player->setIsRoundEND(false);
+        player->setRoundALL(0);
+    }
+    // The room logic's requested room number joins here with the room logic.
 }
 
-// doPayCallBack (the loading overlay, then this with the player model's id) and CheckNetWork,
-// with their Java entries, join the player model: both send its player id.
+namespace {
+
+// The id the payment check carries: "Id" of the login answer.
+std::string playerId() {
+    cPlayer* player = Singleton<cPlayer>::mSingleton;
+    return player ? player->getUserId() : std::string();
+}
+
+} // namespace
+
+void CCConfig::CheckNetWork() {
+    setSilentCheck(true);
+    if (!CheckSends(kPayCheckMessage, playerId())) {
+        if (CCSceneList* scenes = Singleton<CCSceneList>::mSingleton)
+            scenes->witchScene(CCSceneList::SceneId_Login, false);
+    }
+}
+
+void CCConfig::doPayCallBack() {
+    if (hostkit::Scene* running = hostkit::Director::get().runningScene())
+        LoadingLayer::createLoading(running, "loading", "loading.png");
+    startPayConfirmation(playerId());
+}
+
+extern "C" void Java_org_hostkit_cpp_CommonNative_responsePhoneCallBack(hostkit::JavaEnv*,
+                                                                        hostkit::JavaObject) {
+    if (CCConfig* config = Singleton<CCConfig>::mSingleton)
+        config->CheckNetWork();
+}
+
+extern "C" void Java_org_hostkit_cpp_PayHelper_cppDealPayResult(hostkit::JavaEnv*,
+                                                                hostkit::JavaObject) {
+    if (CCConfig* config = Singleton<CCConfig>::mSingleton)
+        config->doPayCallBack();
+}
+
 void CCConfig::startPayConfirmation(const std::string& playerId) {
     joinFinishedPayThreads();
     auto done = std::make_shared<std::atomic<bool>>(false);

@@ -96,8 +96,16 @@ public:
     // --- room state and checks ---
     // Gives the connection up and returns to the login scene (time-outs, corrupt hand data).
     void CallScene();
-    // Forgets the current room.
+    // Forgets the current room: the room keys of the player store's "userdb" back to "no room"
+    // (those present), the cached resume answer, the room's round state and the room number
+    // the lobby last asked for.
     void ResetData();
+    // Java's phone call-back: the payment check at once, without a prompt for its answer; back
+    // to the login scene when the write fails.
+    void CheckNetWork();
+    // Java's payment result: the loading overlay on the running scene, then the payment check
+    // 2 s later from the pay-confirmation thread.
+    void doPayCallBack();
     // Main thread: starts a pay-confirmation thread that sends kPayCheckMessage with playerId
     // after 2 s on the process clock. The id is taken here, on the main thread, so a logout
     // meanwhile cannot race it. The thread only queues the packet; the destructor stops and
@@ -195,3 +203,7 @@ private:
 extern "C" void Java_org_hostkit_cpp_AppActivity_responseJumpRoomData(hostkit::JavaEnv* env,
                                                                       hostkit::JavaObject object,
                                                                       hostkit::JavaString text);
+extern "C" void Java_org_hostkit_cpp_CommonNative_responsePhoneCallBack(hostkit::JavaEnv* env,
+                                                                        hostkit::JavaObject object);
+extern "C" void Java_org_hostkit_cpp_PayHelper_cppDealPayResult(hostkit::JavaEnv* env,
+                                                                hostkit::JavaObject object);

@@ -15,6 +15,7 @@
 #include "DBConfig/DBConfig.h"
 #include "DBConfig/cIndexManger.h"
 #include "GUI/EventControllerDispatcher.h"
+#include "playerdb/cPlayer.h"
 
 template <>
 CKey* Singleton<CKey>::mSingleton = nullptr;
@@ -38,6 +39,8 @@ template <>
 TipHelper* Singleton<TipHelper>::mSingleton = nullptr;
 template <>
 cAutoFun* Singleton<cAutoFun>::mSingleton = nullptr;
+template <>
+cPlayer* Singleton<cPlayer>::mSingleton = nullptr;
 
 // 1. An empty class, first in the order.
 CKey theCKey;
@@ -63,4 +66,5 @@ CCSceneList theCCSceneList;
 CommonAudio theCommonAudio;
 // 13.
 cAutoFun thecAutoFun;
-// 14. thecPlayer
+// 14. The player and the room being played; empty until the first login answer.
+cPlayer thecPlayer;

@@ -56,6 +56,7 @@ class EventControllerDispatcher;
 class CCSceneList;
 class CommonAudio;
 class TipHelper;
+class cPlayer;
 
 template <>
 CKey* Singleton<CKey>::mSingleton;
@@ -79,3 +80,5 @@ template <>
 CommonAudio* Singleton<CommonAudio>::mSingleton;
 template <>
 TipHelper* Singleton<TipHelper>::mSingleton;
+template <>
+cPlayer* Singleton<cPlayer>::mSingleton;

@@ -1,6 +1,7 @@
 #include "CConfig/CCConfig.h"
 #include "hostkit/base/Log.h"
 #include "hostkit/java/JavaBridge.h"
+#include "playerdb/cPlayer.h"
 
 #include <gtest/gtest.h>
 
@@ -265,13 +266,49 @@ TEST(CCConfig, HeartbeatCheckDrainsTokens) {
     EXPECT_FALSE(config.checkHeat());
 }
 
-TEST(CCConfig, ResetDataTwiceEqualsOnce) {
+// Everything ResetData forgets, twice in a row (the second changes nothing more).
+TEST(CCConfig, ResetDataForgetsTheRoomEverywhereAndTwiceEqualsOnce) {
     CCConfig config;
+    cPlayer player;
+    auto* tables = new sLevelManage();
+    ASSERT_TRUE(tables->setBuffer("[^userdb=[userdb=name,acc,pid,Ann,Id,7,roomNumber,201234,"
+                                  "roomPassword,55,SeatPos,2,TotalRoundPoint,acc:Ann:12},Gold,9]^]",
+                                  true));
+    player.insert(tables);
+    player.setRoundALL(20);
+    player.setIsRoundEND(true);
     config.setResumeAnswer(new Levels());
+    for (int pass = 0; pass < 2; ++pass) {
+        config.ResetData();
+        const Levels* user = player.getLevel("userdb", "userdb");
+        ASSERT_NE(user, nullptr);
+        EXPECT_EQ(user->getStrValue("roomNumber"), "0") << pass;
+        EXPECT_EQ(user->getStrValue("roomPassword"), "0") << pass;
+        EXPECT_EQ(user->getStrValue("SeatPos"), "-1") << pass;
+        EXPECT_EQ(user->getStrValue("TotalRoundPoint"), "0") << pass;
+        EXPECT_EQ(user->getStrValue("Gold"), "9") << pass;
+        EXPECT_EQ(config.getResumeAnswer(), nullptr) << pass;
+        EXPECT_EQ(player.getRoundALL(), 0) << pass;
+        EXPECT_FALSE(player.getIsRoundEND()) << pass;
+    }
+}
+
+// Keys the answer did not carry are not added; without the group only the rest is reset.
+TEST(CCConfig, ResetDataAddsNoKeysAndCopesWithoutTheUserGroup) {
+    CCConfig config;
+    cPlayer player;
+    auto* tables = new sLevelManage();
+    ASSERT_TRUE(tables->setBuffer("[^userdb=[userdb=name,acc,roomNumber,201234]^]", true));
+    player.insert(tables);
     config.ResetData();
-    EXPECT_EQ(config.getResumeAnswer(), nullptr);
+    const Levels* user = player.getLevel("userdb", "userdb");
+    EXPECT_EQ(user->getStrValue("roomNumber"), "0");
+    EXPECT_EQ(user->entries()->count("SeatPos"), 0u);
+    EXPECT_EQ(user->entries()->count("TotalRoundPoint"), 0u);
+    player.insert(nullptr);
+    player.setRoundALL(3);
     config.ResetData();
-    EXPECT_EQ(config.getResumeAnswer(), nullptr);
+    EXPECT_EQ(player.getRoundALL(), 0);
 }
 
 TEST(CCConfig, StartsWithTheDocumentedFlagsAndCounters) {
