@@ -6,13 +6,14 @@
 #include "CConfig/CCSceneList.h"
 #include "CommonUIFile/LoadingLayer.h"
 #include "GUI/Base/VXAudioEngine.h"
-#include "hostkit/base/Clock.h"
 #include "hostkit/base/Log.h"
 #include "hostkit/scene/Director.h"
 #include "hostkit/scene/Scene.h"
 #include "playerdb/cPlayer.h"
 
 #include <cstdio>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -20,8 +21,6 @@ using hostkit::JavaArg;
 using hostkit::JavaBridge;
 using hostkit::JavaMethod;
 using hostkit::JavaString;
-
-const char* const kStringArg = "Ljava/lang/String;";
 
 // The leading decimal integer of text (after blanks and a sign), saturated to the int range;
 // 0 when there is none. Server texts can hold anything.
@@ -37,6 +36,34 @@ bool samePrefix2(const std::string& a, const std::string& b) {
     return a.size() >= 2 && b.size() >= 2 && a.compare(0, 2, b, 0, 2) == 0;
 }
 
+// Java type codes of the C++ types the calls use, as arguments and as results.
+template <class T>
+struct JavaType;
+template <>
+struct JavaType<void> {
+    static constexpr const char* code = "V";
+};
+template <>
+struct JavaType<bool> {
+    static constexpr const char* code = "Z";
+};
+template <>
+struct JavaType<int> {
+    static constexpr const char* code = "I";
+};
+template <>
+struct JavaType<std::string> {
+    static constexpr const char* code = "Ljava/lang/String;";
+};
+
+// The JNI signature of a static method taking Args and answering R: "(Ljava/lang/String;I)V".
+template <class R, class... Args>
+std::string javaSignature() {
+    std::string s = "(";
+    (s.append(JavaType<Args>::code), ...);
+    return s.append(")").append(JavaType<R>::code);
+}
+
 // The arguments of one Java call; the Java strings it made are released when it goes.
 class JavaArgs {
 public:
@@ -48,15 +75,11 @@ public:
     JavaArgs(const JavaArgs&) = delete;
     JavaArgs& operator=(const JavaArgs&) = delete;
 
-    JavaArgs& add(int value) {
-        args_.emplace_back(value);
-        return *this;
-    }
-    JavaArgs& add(const std::string& text) {
+    void add(int value) { args_.emplace_back(value); }
+    void add(const std::string& text) {
         JavaString s = bridge_.newString(text);
         strings_.push_back(s);
         args_.emplace_back(s);
-        return *this;
     }
     const std::vector<JavaArg>& list() const { return args_; }
 
@@ -66,19 +89,37 @@ private:
     std::vector<JavaArg> args_;
 };
 
-// "(" + parts + ")" + result, the parts being "I" or the string type.
-std::string signature(std::initializer_list<const char*> parts, const char* result) {
-    std::string s = "(";
-    for (const char* p : parts)
-        s += p;
-    return s + ")" + result;
+// One call per result form; a void method answers true, since it was found and called.
+bool invoke(JavaBridge& bridge, const JavaMethod& m, const JavaArgs& args, void*) {
+    bridge.callStaticVoid(m, args.list());
+    return true;
+}
+bool invoke(JavaBridge& bridge, const JavaMethod& m, const JavaArgs& args, bool*) {
+    return bridge.callStaticBool(m, args.list());
+}
+int invoke(JavaBridge& bridge, const JavaMethod& m, const JavaArgs& args, int*) {
+    return bridge.callStaticInt(m, args.list());
+}
+std::string invoke(JavaBridge& bridge, const JavaMethod& m, const JavaArgs& args, std::string*) {
+    // A returned string is a new reference: read it and release it.
+    JavaString result = bridge.callStaticString(m, args.list());
+    std::string text = bridge.utf8(result);
+    bridge.releaseString(result);
+    return text;
 }
 
-// A returned Java string as text; the reference is released.
-std::string takeText(JavaBridge& bridge, JavaString s) {
-    std::string text = bridge.utf8(s);
-    bridge.releaseString(s);
-    return text;
+// Calls the static method `name` of className whose signature follows from R and the argument
+// types; `missing` when there is no such method. A void call answers whether it ran.
+template <class R, class Answer, class... Args>
+Answer callJava(const std::string& className, const std::string& name, Answer missing,
+                const Args&... args) {
+    JavaBridge& bridge = JavaBridge::get();
+    JavaMethod m;
+    if (!bridge.findStaticMethod(className, name, javaSignature<R, Args...>(), m))
+        return missing;
+    JavaArgs list(bridge);
+    (list.add(args), ...);
+    return invoke(bridge, m, list, static_cast<R*>(nullptr));
 }
 
 } // namespace
@@ -87,7 +128,7 @@ CCConfig::CCConfig() : Singleton<CCConfig>(this), CClineConfig() {}
 
 CCConfig::~CCConfig() {
     // Pay threads call Sends, so they end before the link part goes.
-    stopPayThreads();
+    payConfirmation_.stop();
     // The room logic's singleton is destroyed here (first) once the room logic exists.
     VX::VXAudioEngine::destroyInstance();
 }
@@ -188,109 +229,50 @@ extern "C" void Java_org_hostkit_cpp_AppActivity_responseJumpRoomData(hostkit::J
 
 // --- Java calls ---
 
-namespace {
-
-bool findJava(const std::string& className, const std::string& name, const std::string& sig,
-              JavaMethod& method) {
-    return JavaBridge::get().findStaticMethod(className, name, sig, method);
-}
-
-} // namespace
-
 bool CCConfig::CallJavaFun(const std::string& name) {
-    JavaMethod m;
-    if (!findJava(javaClass_, name, signature({}, "V"), m))
-        return false;
-    JavaBridge::get().callStaticVoid(m, {});
-    return true;
+    return callJava<void>(javaClass_, name, false);
 }
 
 bool CCConfig::CallJavaFun(const std::string& name, int value) {
-    JavaMethod m;
-    if (!findJava(javaClass_, name, signature({"I"}, "V"), m))
-        return false;
-    JavaArgs args(JavaBridge::get());
-    JavaBridge::get().callStaticVoid(m, args.add(value).list());
-    return true;
+    return callJava<void>(javaClass_, name, false, value);
 }
 
 bool CCConfig::CallJavaFun(const std::string& name, const std::string& text) {
-    JavaMethod m;
-    if (!findJava(javaClass_, name, signature({kStringArg}, "V"), m))
-        return false;
-    JavaArgs args(JavaBridge::get());
-    JavaBridge::get().callStaticVoid(m, args.add(text).list());
-    return true;
+    return callJava<void>(javaClass_, name, false, text);
 }
 
 bool CCConfig::CallJavaFun(const std::string& name, int value, const std::string& text) {
-    JavaMethod m;
-    if (!findJava(javaClass_, name, signature({"I", kStringArg}, "V"), m))
-        return false;
-    JavaArgs args(JavaBridge::get());
-    JavaBridge::get().callStaticVoid(m, args.add(value).add(text).list());
-    return true;
+    return callJava<void>(javaClass_, name, false, value, text);
 }
 
 bool CCConfig::CallJavaFun(const std::string& name, const std::string& a, const std::string& b) {
-    JavaMethod m;
-    if (!findJava(javaClass_, name, signature({kStringArg, kStringArg}, "V"), m))
-        return false;
-    JavaArgs args(JavaBridge::get());
-    JavaBridge::get().callStaticVoid(m, args.add(a).add(b).list());
-    return true;
+    return callJava<void>(javaClass_, name, false, a, b);
 }
 
 bool CCConfig::CallJavaFun(const std::string& name, const std::string& a, const std::string& b,
                            const std::string& c) {
-    JavaMethod m;
-    if (!findJava(javaClass_, name, signature({kStringArg, kStringArg, kStringArg}, "V"), m))
-        return false;
-    JavaArgs args(JavaBridge::get());
-    JavaBridge::get().callStaticVoid(m, args.add(a).add(b).add(c).list());
-    return true;
+    return callJava<void>(javaClass_, name, false, a, b, c);
 }
 
 bool CCConfig::CallJavaFun(const std::string& name, const std::string& a, const std::string& b,
                            const std::string& c, const std::string& d) {
-    JavaMethod m;
-    if (!findJava(javaClass_, name,
-                  signature({kStringArg, kStringArg, kStringArg, kStringArg}, "V"), m))
-        return false;
-    JavaArgs args(JavaBridge::get());
-    JavaBridge::get().callStaticVoid(m, args.add(a).add(b).add(c).add(d).list());
-    return true;
+    return callJava<void>(javaClass_, name, false, a, b, c, d);
 }
 
 int CCConfig::CallJavaFunRet(const std::string& name) {
-    JavaMethod m;
-    if (!findJava(javaClass_, name, signature({}, "I"), m))
-        return LEVELS_NO_VALUE;
-    return JavaBridge::get().callStaticInt(m, {});
+    return callJava<int>(javaClass_, name, LEVELS_NO_VALUE);
 }
 
 int CCConfig::CallJavaFunRet(const std::string& name, const std::string& text) {
-    JavaMethod m;
-    if (!findJava(javaClass_, name, signature({kStringArg}, "I"), m))
-        return 0;
-    JavaArgs args(JavaBridge::get());
-    return JavaBridge::get().callStaticInt(m, args.add(text).list());
+    return callJava<int>(javaClass_, name, 0, text);
 }
 
 int CCConfig::CallJavaFunRet(const std::string& name, int value) {
-    JavaMethod m;
-    if (!findJava(javaClass_, name, signature({"I"}, "I"), m))
-        return 0;
-    JavaArgs args(JavaBridge::get());
-    return JavaBridge::get().callStaticInt(m, args.add(value).list());
+    return callJava<int>(javaClass_, name, 0, value);
 }
 
 bool CCConfig::CallJavaFunRetB(const std::string& name, int value) {
-    JavaMethod m;
-    if (!findJava(javaClass_, name, signature({"I"}, "Z"), m))
-        return false;
-    JavaArgs args(JavaBridge::get());
-    return JavaBridge::get().callStaticBool(m, args.add(value).list());
+    return callJava<bool>(javaClass_, name, false, value);
 }
 
 std::string CCConfig::CallJavaFunRetString(const std::string& name) {
@@ -298,20 +280,11 @@ std::string CCConfig::CallJavaFunRetString(const std::string& name) {
 }
 
 std::string CCConfig::CallJavaFunRetString(const std::string& name, const std::string& text) {
-    JavaMethod m;
-    if (!findJava(javaClass_, name, signature({kStringArg}, kStringArg), m))
-        return "";
-    JavaArgs args(JavaBridge::get());
-    JavaString result = JavaBridge::get().callStaticString(m, args.add(text).list());
-    return takeText(JavaBridge::get(), result);
+    return callJava<std::string>(javaClass_, name, std::string(), text);
 }
 
 std::string CCConfig::_CallJavaFunRetString(const std::string& className, const std::string& name) {
-    JavaMethod m;
-    if (!findJava(className, name, signature({}, kStringArg), m))
-        return "";
-    JavaString result = JavaBridge::get().callStaticString(m, {});
-    return takeText(JavaBridge::get(), result);
+    return callJava<std::string>(className, name, std::string());
 }
 
 // --- room state and checks ---
@@ -375,50 +348,7 @@ extern "C" void Java_org_hostkit_cpp_PayHelper_cppDealPayResult(hostkit::JavaEnv
 }
 
 void CCConfig::startPayConfirmation(const std::string& playerId) {
-    joinFinishedPayThreads();
-    auto done = std::make_shared<std::atomic<bool>>(false);
-    std::thread thread([this, playerId, done] {
-        // Pay-confirmation thread: waits 2 s unless the program ends, then only queues.
-        bool stopped;
-        {
-            std::unique_lock<std::mutex> lock(payMutex_);
-            stopped = hostkit::Clock::get().waitFor(lock, payWake_, 2 * hostkit::kMicrosPerSecond,
-                                                    [this] { return payStop_; });
-        }
-        if (!stopped)
-            Sends(kPayCheckMessage, playerId);
-        done->store(true);
-    });
-    payThreads_.push_back(PayThread{std::move(thread), std::move(done)});
-}
-
-size_t CCConfig::payConfirmationsRunning() const {
-    size_t running = 0;
-    for (const PayThread& t : payThreads_)
-        running += t.done->load() ? 0 : 1;
-    return running;
-}
-
-void CCConfig::joinFinishedPayThreads() {
-    for (auto it = payThreads_.begin(); it != payThreads_.end();) {
-        if (it->done->load()) {
-            it->thread.join();
-            it = payThreads_.erase(it);
-        } else {
-            ++it;
-        }
-    }
-}
-
-void CCConfig::stopPayThreads() {
-    {
-        std::lock_guard<std::mutex> lock(payMutex_);
-        payStop_ = true;
-    }
-    payWake_.notify_all();
-    for (PayThread& t : payThreads_)
-        t.thread.join();
-    payThreads_.clear();
+    payConfirmation_.start([this, playerId] { Sends(kPayCheckMessage, playerId); });
 }
 
 void CCConfig::addHeartbeatToken() {

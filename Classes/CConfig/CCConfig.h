@@ -12,18 +12,14 @@
 #include "Basic/Levels.h"
 #include "Basic/def.h"
 #include "Basic/sLevelManage.h"
+#include "CConfig/PayConfirmation.h"
 #include "CConfig/Singleton.h"
 #include "CilentComm/SocketClient/CClineConfig.h"
 #include "hostkit/java/JavaBridge.h"
 
-#include <atomic>
-#include <condition_variable>
 #include <list>
 #include <memory>
-#include <mutex>
 #include <string>
-#include <thread>
-#include <vector>
 
 class CCConfig : public Singleton<CCConfig>, public CClineConfig {
 public:
@@ -112,7 +108,7 @@ public:
     // joins any that still wait.
     void startPayConfirmation(const std::string& playerId);
     // Threads started by startPayConfirmation that have not ended yet.
-    size_t payConfirmationsRunning() const;
+    size_t payConfirmationsRunning() const { return payConfirmation_.running(); }
 
     // Heartbeat echoes of message 99998 (main thread).
     void addHeartbeatToken();
@@ -160,13 +156,6 @@ public:
     void setResumeAnswer(def* answer) { resumeAnswer_.reset(answer); }
 
 private:
-    struct PayThread {
-        std::thread thread;
-        std::shared_ptr<std::atomic<bool>> done;
-    };
-    void joinFinishedPayThreads();
-    void stopPayThreads();
-
     bool silentClose_ = false;
     bool loginAttempted_ = false;
     int loginConnectSeen_ = 0;
@@ -191,12 +180,7 @@ private:
     std::string masterFile_;
     std::string version_;
     std::string server_;
-
-    // Pay-confirmation threads: the stop flag is guarded by the mutex.
-    std::mutex payMutex_;
-    std::condition_variable payWake_;
-    bool payStop_ = false;
-    std::vector<PayThread> payThreads_;
+    PayConfirmation payConfirmation_;
 };
 
 // Java's entry points (Java calls them on the engine's main thread).

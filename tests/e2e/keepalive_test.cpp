@@ -3,6 +3,7 @@
 
 #include "CConfig/CCConfig.h"
 #include "CConfig/CCSceneList.h"
+#include "CConfig/PayConfirmation.h"
 #include "GUI/Base/VXScene.h"
 #include "GameApplication.h"
 #include "PackScene.h"
@@ -14,6 +15,8 @@
 #include "support/LoopbackPeer.h"
 
 #include <gtest/gtest.h>
+
+#include <atomic>
 
 namespace {
 
@@ -206,6 +209,25 @@ TEST_F(KeepAliveTest, PayConfirmationWithoutConnectionOrAtExitSendsNothing) {
     } // its destructor stops and joins the waiting thread
     EXPECT_EQ(Clock::get().blockedCount(), idle_);
     expectNothingMore();
+}
+
+// Stop alone wakes the waiting threads (the clock stands still), and a confirmation started
+// after the stop ends without sending.
+TEST_F(KeepAliveTest, PayConfirmationStopWakesItsThreadsAndLaterOnesSendNothing) {
+    std::atomic<int> sent{0};
+    PayConfirmation pay;
+    pay.start([&] { ++sent; });
+    pay.start([&] { ++sent; });
+    awaitWaiting();
+    awaitWaiting();
+    EXPECT_EQ(pay.running(), 2u);
+    pay.stop();
+    EXPECT_EQ(pay.running(), 0u);
+    pay.start([&] { ++sent; });
+    ASSERT_TRUE(waitUntil([&] { return pay.running() == 0; }));
+    driver_.advanceClock(2);
+    EXPECT_EQ(sent.load(), 0);
+    EXPECT_EQ(Clock::get().blockedCount(), idle_);
 }
 
 } // namespace

@@ -221,6 +221,43 @@ TEST_F(CCConfigJava, MissingMethodsGiveTheDefaultAnswers) {
     EXPECT_EQ(java_.liveStringCount(), 0u);
 }
 
+// Each form looks its method up under the signature of its argument and result types.
+TEST_F(CCConfigJava, EachFormLooksUpItsOwnSignature) {
+    const std::string s = "Ljava/lang/String;";
+    const std::string in = std::string(kClass) + ".";
+    config_.CallJavaFun("a");
+    config_.CallJavaFun("b", 1);
+    config_.CallJavaFun("c", std::string("x"));
+    config_.CallJavaFun("d", 2, "x");
+    config_.CallJavaFun("e", "x", "y");
+    config_.CallJavaFun("f", "x", "y", "z");
+    config_.CallJavaFun("g", "x", "y", "z", "w");
+    config_.CallJavaFunRet("h");
+    config_.CallJavaFunRet("i", std::string("x"));
+    config_.CallJavaFunRet("j", 3);
+    config_.CallJavaFunRetB("k", 4);
+    config_.CallJavaFunRetString("l");
+    config_.CallJavaFunRetString("m", "x");
+    config_._CallJavaFunRetString("other/Class", "n");
+    EXPECT_EQ(java_.misses(), (std::vector<std::string>{
+                                  in + "a ()V",
+                                  in + "b (I)V",
+                                  in + "c (" + s + ")V",
+                                  in + "d (I" + s + ")V",
+                                  in + "e (" + s + s + ")V",
+                                  in + "f (" + s + s + s + ")V",
+                                  in + "g (" + s + s + s + s + ")V",
+                                  in + "h ()I",
+                                  in + "i (" + s + ")I",
+                                  in + "j (I)I",
+                                  in + "k (I)Z",
+                                  in + "l ()" + s,
+                                  in + "m (" + s + ")" + s,
+                                  "other/Class.n ()" + s,
+                              }));
+    EXPECT_EQ(java_.liveStringCount(), 0u);
+}
+
 TEST_F(CCConfigJava, PresentMethodsGetTheirArgumentsAndAnswer) {
     java_.declareStatic(kClass, "Command", "(ILjava/lang/String;)V", JavaValue());
     java_.declareStatic(kClass, "requestPay",
