@@ -5,6 +5,8 @@
 #include "hostkit/scene/Application.h"
 #include "hostkit/scene/Scene.h"
 
+#include <utility>
+
 namespace hostkit {
 
 Director::Director() = default;
@@ -111,11 +113,9 @@ void Director::retireRunningScene() {
 }
 
 void Director::performSwitch() {
-    RefPtr<Scene> next = std::move(pending_);
-    pending_.reset();
+    RefPtr<Scene> next = std::exchange(pending_, RefPtr<Scene>());
     retireRunningScene();
-    running_ = next;
-    next.reset();
+    running_ = std::move(next);
     if (running_) {
         RefPtr<Scene> entering = running_;
         entering->onEnter();

@@ -138,7 +138,6 @@ public:
 
 private:
     void insertChild(Node* child, int localZ);
-    Node* findByTagIn(int tag) const;
 
     Node* parent_ = nullptr;
     std::vector<Node*> children_;

@@ -37,12 +37,20 @@ std::shared_ptr<const LayoutDescription> description(const std::string& fileName
         log("layout %s: no such file along the search paths", fileName.c_str());
         return nullptr;
     }
-    std::error_code ec;
-    const auto size = std::filesystem::file_size(path, ec);
-    const auto modified = std::filesystem::last_write_time(path, ec);
+    // Size and time tell a changed file from the cached one; a file whose size or time cannot
+    // be read is one that changed under us, so the load fails rather than trust either.
+    std::error_code sizeError, timeError;
+    const auto size = std::filesystem::file_size(path, sizeError);
+    const auto modified = std::filesystem::last_write_time(path, timeError);
     auto& cache = layoutCache();
+    if (sizeError || timeError) {
+        log("layout %s: the file's size or time cannot be read: %s", fileName.c_str(),
+            (sizeError ? sizeError : timeError).message().c_str());
+        cache.erase(path);
+        return nullptr;
+    }
     auto it = cache.find(path);
-    if (!ec && it != cache.end() && it->second.fileSize == size && it->second.modified == modified)
+    if (it != cache.end() && it->second.fileSize == size && it->second.modified == modified)
         return it->second.description;
     Data bytes = Files::get().readAll(path);
     if (bytes.isNull()) {
@@ -55,8 +63,7 @@ std::shared_ptr<const LayoutDescription> description(const std::string& fileName
         cache.erase(path);
         return nullptr;
     }
-    if (!ec)
-        cache[path] = CachedLayout{parsed, size, modified};
+    cache[path] = CachedLayout{parsed, size, modified};
     return parsed;
 }
 
@@ -199,12 +206,14 @@ Widget* LayoutLoader::loadWidget(const std::string& fileName) {
     auto d = description(fileName);
     if (!d)
         return nullptr;
-    if (d->root.kind == LayoutKind::Node || d->root.kind == LayoutKind::Sprite) {
+    // The built class decides, so a kind added later cannot slip through as a widget.
+    auto* widget = dynamic_cast<Widget*>(build(*d, fileName)); // autoreleased either way
+    if (!widget) {
         log("layout %s: root: the root must be a widget, not a %s", fileName.c_str(),
             layoutKindName(d->root.kind));
         return nullptr;
     }
-    return static_cast<Widget*>(build(*d, fileName));
+    return widget;
 }
 
 Timeline* LayoutLoader::loadTimeline(const std::string& fileName) {

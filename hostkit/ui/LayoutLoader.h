@@ -2,9 +2,9 @@
 // The layout loader: builds node trees from our layout descriptions (LAYOUT_FORMAT.md), found by
 // file name along the search paths ("Home05.csb", "Common/commontips.json"). Every load answers
 // a new tree (autoreleased: add it somewhere or retain it), or null with one log line when the
-// file is missing or malformed. Kinds map to classes: node Node, sprite Sprite, layout Panel,
-// button Button, text Text, atlasText AtlasText, bitmapText BitmapText, image Image, listView
-// ListView, scrollView ScrollView, checkBox CheckBox, textField TextField, loadingBar
+// file is missing, unreadable or malformed. Kinds map to classes: node Node, sprite Sprite,
+// layout Panel, button Button, text Text, atlasText AtlasText, bitmapText BitmapText, image Image,
+// listView ListView, scrollView ScrollView, checkBox CheckBox, textField TextField, loadingBar
 // LoadingBar; so a lookup followed by dynamic_cast to the expected class succeeds.
 //
 // A picture named in a layout that cannot be loaded leaves that node without a picture (and

@@ -174,6 +174,49 @@ TEST_F(Loader, RefusesMissingAndMalformedFilesWithALogLine) {
     EXPECT_TRUE(logHas("the root must be a widget"));
 }
 
+// The widget reader answers a root of every widget kind as that class and refuses the kinds
+// that build no widget, each with its log line.
+TEST_F(Loader, WidgetReaderTakesEveryWidgetKindAndRefusesTheOthers) {
+    struct KindCase {
+        const char* kind;
+        std::function<bool(Node*)> isClass; // null: not a widget
+    };
+    const std::vector<KindCase> cases = {
+        {"node", nullptr},
+        {"sprite", nullptr},
+        {"layout", is<Panel>},
+        {"button", is<Button>},
+        {"text", is<Text>},
+        {"atlasText", is<AtlasText>},
+        {"bitmapText", is<BitmapText>},
+        {"image", is<Image>},
+        {"listView", is<ListView>},
+        {"scrollView", is<ScrollView>},
+        {"checkBox", is<CheckBox>},
+        {"textField", is<TextField>},
+        {"loadingBar", is<LoadingBar>},
+    };
+    for (const KindCase& c : cases) {
+        SCOPED_TRACE(c.kind);
+        const std::string extra =
+            std::string(c.kind) == "atlasText"
+                ? R"(, "charMap": "digits.png", "itemWidth": 8, "itemHeight": 9)"
+                : "";
+        const std::string file = std::string("root_") + c.kind + ".csb";
+        driver.folder().write(file,
+                              R"({"root": {"kind": ")" + std::string(c.kind) + "\"" + extra + "}}");
+        clearLog();
+        Widget* w = LayoutLoader::loadWidget(driver.folder().file(file));
+        if (c.isClass) {
+            ASSERT_NE(w, nullptr);
+            EXPECT_TRUE(c.isClass(w));
+        } else {
+            EXPECT_EQ(w, nullptr);
+            EXPECT_TRUE(logHas(std::string("the root must be a widget, not a ") + c.kind));
+        }
+    }
+}
+
 TEST_F(Loader, MissingPictureLeavesTheNodeEmptyAndTheTreeBuilt) {
     driver.folder().write("pics.csb", R"({"root": {"kind": "node", "children": [
         {"kind": "image", "name": "pai", "picture": "nowhere.png"},
