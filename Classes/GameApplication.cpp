@@ -4,6 +4,7 @@
 #include "Basic/tool.h"
 #include "CConfig/CCConfig.h"
 #include "CConfig/CCSceneList.h"
+#include "CilentComm/SocketClient/MessageIds.h"
 #include "DBConfig/DBConfig.h"
 #include "GUI/Base/VXAudioEngine.h"
 #include "hostkit/base/Clock.h"
@@ -157,7 +158,7 @@ void GameApplication::CheckOL() {
             clock.waitFor(lock, *keepAliveWake_, deadline - clock.now(), stopped);
         if (stopped())
             break;
-        Singleton<CCConfig>::mSingleton->Sends(kKeepAliveMessage, "NULL");
+        Singleton<CCConfig>::mSingleton->Sends(MSG_HEARTBEAT_PING, "NULL");
     }
     keepAliveWake_.reset();
 }

@@ -15,8 +15,7 @@
 
 class GameApplication : public hostkit::Application {
 public:
-    // Sent every 30 s by the keep-alive, header only.
-    static constexpr int kKeepAliveMessage = 99997;
+    // The keep-alive sends MSG_HEARTBEAT_PING at this interval, header only.
     static constexpr hostkit::Micros kKeepAliveInterval = 30 * hostkit::kMicrosPerSecond;
 
     GameApplication();

@@ -5,6 +5,7 @@
 #include "Basic/EncryptKeys.h"
 #include "Basic/Levels.h"
 #include "CilentComm/SocketClient/CClineConfig.h"
+#include "CilentComm/SocketClient/MessageIds.h"
 #include "CilentComm/SocketClient/sMap.h"
 
 #include <benchmark/benchmark.h>
@@ -103,7 +104,7 @@ Bytes answer() {
     Levels a;
     a.insert("Result", "1");
     a.insert("RoomNum", "201234");
-    return wireBytes(10301, "server", a);
+    return wireBytes(MSG_JOIN_ROOM_OK, "server", a);
 }
 
 std::vector<double> linkSamples;
@@ -121,7 +122,7 @@ void BM_LinkRoundTrip(benchmark::State& state) {
     }
     for (auto _ : state) {
         const auto start = Clock::now();
-        link.Sends(&request(), 10300, "10086");
+        link.Sends(&request(), MSG_JOIN_ROOM, "10086");
         sMap* reply = nullptr;
         while ((reply = link.getContainer()) == nullptr)
             std::this_thread::yield();
@@ -145,7 +146,7 @@ void BM_PlainPingPong(benchmark::State& state) {
     a.sin_port = htons(static_cast<uint16_t>(port));
     a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     ::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof(a));
-    const Bytes out = wireBytes(10300, "10086", request());
+    const Bytes out = wireBytes(MSG_JOIN_ROOM, "10086", request());
     Bytes in(answer().size());
     for (auto _ : state) {
         const auto start = Clock::now();

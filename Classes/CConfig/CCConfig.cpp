@@ -4,6 +4,7 @@
 #include "Basic/SaturatedInt.h"
 #include "Basic/TextCut.h"
 #include "CConfig/CCSceneList.h"
+#include "CilentComm/SocketClient/MessageIds.h"
 #include "CommonUIFile/LoadingLayer.h"
 #include "GUI/Base/VXAudioEngine.h"
 #include "hostkit/base/Log.h"
@@ -323,7 +324,7 @@ std::string playerId() {
 
 void CCConfig::CheckNetWork() {
     setSilentCheck(true);
-    if (!CheckSends(kPayCheckMessage, playerId())) {
+    if (!CheckSends(MSG_PAY_CHECK, playerId())) {
         if (CCSceneList* scenes = Singleton<CCSceneList>::mSingleton)
             scenes->witchScene(CCSceneList::SceneId_Login, false);
     }
@@ -348,7 +349,7 @@ extern "C" void Java_org_hostkit_cpp_PayHelper_cppDealPayResult(hostkit::JavaEnv
 }
 
 void CCConfig::startPayConfirmation(const std::string& playerId) {
-    payConfirmation_.start([this, playerId] { Sends(kPayCheckMessage, playerId); });
+    payConfirmation_.start([this, playerId] { Sends(MSG_PAY_CHECK, playerId); });
 }
 
 void CCConfig::addHeartbeatToken() {

@@ -23,9 +23,6 @@
 
 class CCConfig : public Singleton<CCConfig>, public CClineConfig {
 public:
-    // The message the pay-confirmation thread sends, 2 s after a reported payment.
-    static constexpr int kPayCheckMessage = 102000;
-
     CCConfig();
     ~CCConfig() override;
 
@@ -102,7 +99,7 @@ public:
     // Java's payment result: the loading overlay on the running scene, then the payment check
     // 2 s later from the pay-confirmation thread.
     void doPayCallBack();
-    // Main thread: starts a pay-confirmation thread that sends kPayCheckMessage with playerId
+    // Main thread: starts a pay-confirmation thread that sends MSG_PAY_CHECK with playerId
     // after 2 s on the process clock. The id is taken here, on the main thread, so a logout
     // meanwhile cannot race it. The thread only queues the packet; the destructor stops and
     // joins any that still wait.
@@ -110,7 +107,7 @@ public:
     // Threads started by startPayConfirmation that have not ended yet.
     size_t payConfirmationsRunning() const { return payConfirmation_.running(); }
 
-    // Heartbeat echoes of message 99998 (main thread).
+    // Heartbeat echoes, MSG_HEARTBEAT_ECHO (main thread).
     void addHeartbeatToken();
     size_t heartbeatTokenCount() const { return heartbeats_ ? heartbeats_->size() : 0; }
     // False without tokens; otherwise drops the oldest while three or more remain, then one more.
@@ -151,7 +148,7 @@ public:
     int getReconnectCountdown() const { return reconnectCountdown_; }
     void setReconnectCountdown(int n) { reconnectCountdown_ = n; }
 
-    // The last resume answer (10309), owned; setting deletes the earlier one.
+    // The last resume answer (MSG_RESUME_ROOM), owned; setting deletes the earlier one.
     def* getResumeAnswer() const { return resumeAnswer_.get(); }
     void setResumeAnswer(def* answer) { resumeAnswer_.reset(answer); }
 

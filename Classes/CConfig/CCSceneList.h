@@ -18,7 +18,7 @@ public:
         SceneId_Game3 = 3, // 3 and 4 both make the game scene
         SceneId_Game = 4,
     };
-    // The tag that marks the game scene; background handling and the pump look for it.
+    // The tag that marks the game scene; background handling and the link's ping look for it.
     static constexpr int kGameSceneTag = 11111111;
 
     // Makes a scene for an id; tests put their own scenes behind the ids with it.

@@ -4,6 +4,7 @@
 #include "CConfig/CCConfig.h"
 #include "CConfig/CCSceneList.h"
 #include "CConfig/PayConfirmation.h"
+#include "CilentComm/SocketClient/MessageIds.h"
 #include "GUI/Base/VXScene.h"
 #include "GameApplication.h"
 #include "PackScene.h"
@@ -83,10 +84,10 @@ TEST_F(KeepAliveTest, SixtyFiveSecondsInTheBackgroundSendTwoKeepAlives) {
     awaitWaiting();
     driver_.advanceClock(29.9);
     driver_.advanceClock(0.1);
-    expectNext(GameApplication::kKeepAliveMessage, "NULL");
+    expectNext(MSG_HEARTBEAT_PING, "NULL");
     awaitWaiting();
     driver_.advanceClock(30);
-    expectNext(GameApplication::kKeepAliveMessage, "NULL");
+    expectNext(MSG_HEARTBEAT_PING, "NULL");
     awaitWaiting();
     driver_.advanceClock(5);
     app_->applicationWillEnterForeground();
@@ -109,7 +110,7 @@ TEST_F(KeepAliveTest, TwoCyclesNeverRunTwoThreads) {
     EXPECT_TRUE(app_->keepAliveRunning());
     ASSERT_TRUE(waitUntil([this] { return Clock::get().blockedCount() == idle_ + 1; }));
     driver_.advanceClock(30);
-    expectNext(GameApplication::kKeepAliveMessage, "NULL");
+    expectNext(MSG_HEARTBEAT_PING, "NULL");
     ASSERT_TRUE(waitUntil([this] { return Clock::get().blockedCount() == idle_ + 1; }));
     EXPECT_TRUE(app_->keepAliveRunning());
     app_->applicationWillEnterForeground();
@@ -127,7 +128,7 @@ TEST_F(KeepAliveTest, OnlyAForegroundInTheGameSceneStopsIt) {
     app_->applicationWillEnterForeground();
     ASSERT_TRUE(app_->keepAliveRunning());
     driver_.advanceClock(30);
-    expectNext(GameApplication::kKeepAliveMessage, "NULL");
+    expectNext(MSG_HEARTBEAT_PING, "NULL");
     awaitWaiting();
     enter(CCSceneList::SceneId_Game);
     app_->applicationDidEnterBackground();
@@ -169,7 +170,7 @@ TEST_F(KeepAliveTest, KeepAliveGoesOnWhileTheMainThreadClosesAndReopensTheLink) 
     EXPECT_EQ(in.id, 1);
     driver_.advanceClock(30);
     ASSERT_TRUE(next.receive(in));
-    EXPECT_EQ(in.id, GameApplication::kKeepAliveMessage);
+    EXPECT_EQ(in.id, MSG_HEARTBEAT_PING);
     EXPECT_EQ(in.name, "NULL");
     awaitWaiting();
     app_->applicationWillEnterForeground();
@@ -181,7 +182,7 @@ TEST_F(KeepAliveTest, PayConfirmationSendsThePlayerIdTwoSecondsLater) {
     awaitWaiting();
     driver_.advanceClock(1.9);
     driver_.advanceClock(0.1);
-    expectNext(CCConfig::kPayCheckMessage, "pid-7");
+    expectNext(MSG_PAY_CHECK, "pid-7");
     ASSERT_TRUE(waitUntil([this] { return config_.payConfirmationsRunning() == 0; }));
     expectNothingMore();
 }

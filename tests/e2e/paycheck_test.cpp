@@ -4,6 +4,7 @@
 
 #include "CConfig/CCConfig.h"
 #include "CConfig/CCSceneList.h"
+#include "CilentComm/SocketClient/MessageIds.h"
 #include "CommonUIFile/LoadingLayer.h"
 #include "PackScene.h"
 #include "hostkit/base/Clock.h"
@@ -60,7 +61,7 @@ TEST_F(PayCheckTest, PhoneCallBackWritesThePlayerIdAtOnceWithoutAPrompt) {
     hostkit::Scene* before = driver_.scene();
     Java_org_hostkit_cpp_CommonNative_responsePhoneCallBack(nullptr, nullptr);
     EXPECT_TRUE(config_.isSilentCheck());
-    expectNext(CCConfig::kPayCheckMessage, "4711");
+    expectNext(MSG_PAY_CHECK, "4711");
     driver_.step();
     EXPECT_EQ(driver_.scene(), before);
 }
@@ -84,7 +85,7 @@ TEST_F(PayCheckTest, PaymentResultShowsTheOverlayAndChecksTwoSecondsLater) {
     player_.insert(other);
     driver_.advanceClock(1.9);
     driver_.advanceClock(0.1);
-    expectNext(CCConfig::kPayCheckMessage, "4711");
+    expectNext(MSG_PAY_CHECK, "4711");
     ASSERT_TRUE(waitUntil([this] { return config_.payConfirmationsRunning() == 0; }));
     EXPECT_FALSE(config_.isSilentCheck());
 }

@@ -1,4 +1,5 @@
 #include "CConfig/cAutoFun.h"
+#include "CilentComm/SocketClient/MessageIds.h"
 
 #include <gtest/gtest.h>
 
@@ -29,12 +30,12 @@ TEST(cAutoFun, ResultsOfHandlersAndMissingOnes) {
     };
     for (const Case& c : cases) {
         cAutoFun registry;
-        EXPECT_EQ(registry.insert(1004, c.handler), 1) << c.what;
-        EXPECT_EQ(registry.exec(1004, nullptr), c.expected) << c.what;
-        EXPECT_EQ(registry.exec(1005, nullptr), 0) << c.what << " (other id)";
+        EXPECT_EQ(registry.insert(MSG_SERVER_TABLE_ANSWER, c.handler), 1) << c.what;
+        EXPECT_EQ(registry.exec(MSG_SERVER_TABLE_ANSWER, nullptr), c.expected) << c.what;
+        EXPECT_EQ(registry.exec(MSG_LOGIN_REFUSED_HALT, nullptr), 0) << c.what << " (other id)";
     }
     cAutoFun empty;
-    EXPECT_EQ(empty.exec(1004, nullptr), 0);
+    EXPECT_EQ(empty.exec(MSG_SERVER_TABLE_ANSWER, nullptr), 0);
 }
 
 TEST(cAutoFun, PassesThePacketAndLatestRegistrationWins) {
@@ -42,16 +43,16 @@ TEST(cAutoFun, PassesThePacketAndLatestRegistrationWins) {
     int slot = 0;
     sMap* seen = nullptr;
     int firstCalls = 0;
-    registry.insert(20005, [&](sMap*) {
+    registry.insert(MSG_DEAL, [&](sMap*) {
         ++firstCalls;
         return 1;
     });
-    registry.insert(20005, [&](sMap* p) {
+    registry.insert(MSG_DEAL, [&](sMap* p) {
         seen = p;
         return -1;
     });
-    EXPECT_EQ(registry.exec(20005, fakePacket(slot)), -1);
-    EXPECT_EQ(registry.exec(20005, fakePacket(slot)), -1);
+    EXPECT_EQ(registry.exec(MSG_DEAL, fakePacket(slot)), -1);
+    EXPECT_EQ(registry.exec(MSG_DEAL, fakePacket(slot)), -1);
     EXPECT_EQ(firstCalls, 0);
     EXPECT_EQ(seen, fakePacket(slot));
     EXPECT_EQ(registry.size(), 1u);
@@ -73,16 +74,16 @@ TEST(cAutoFun, AHandlerMayReplaceOrEraseItselfWhileItRuns) {
     cAutoFun registry;
     auto text = std::make_shared<std::string>("captured state of the running handler");
     int replacementCalls = 0;
-    registry.insert(1002, [&registry, &replacementCalls, text](sMap*) {
-        registry.insert(1002, [&replacementCalls](sMap*) {
+    registry.insert(MSG_LOGIN_OK, [&registry, &replacementCalls, text](sMap*) {
+        registry.insert(MSG_LOGIN_OK, [&replacementCalls](sMap*) {
             ++replacementCalls;
             return 1;
         });
         return text->size() > 0 ? -1 : 0;
     });
     text.reset();
-    EXPECT_EQ(registry.exec(1002, nullptr), -1);
-    EXPECT_EQ(registry.exec(1002, nullptr), 1);
+    EXPECT_EQ(registry.exec(MSG_LOGIN_OK, nullptr), -1);
+    EXPECT_EQ(registry.exec(MSG_LOGIN_OK, nullptr), 1);
     EXPECT_EQ(replacementCalls, 1);
 
     auto more = std::make_shared<std::string>("more");

@@ -14,7 +14,7 @@ namespace {
 using hostkit::JavaBridge;
 using hostkit::JavaValue;
 
-// A game-server entry as login reply 1004 carries it.
+// A game-server entry as the login reply MSG_SERVER_TABLE_ANSWER carries it.
 Levels* entry(const std::string& room, const std::string& gameType) {
     Levels* e = new Levels();
     e->insert("IPv4", "127.0.0.1");

@@ -2,6 +2,7 @@
 #include "CConfig/CCConfig.h"
 #include "CConfig/CCSceneList.h"
 #include "CConfig/cAutoFun.h"
+#include "CilentComm/SocketClient/MessageIds.h"
 #include "CilentComm/SocketClient/sMap.h"
 #include "DBConfig/DBConfig.h"
 #include "GUI/Base/VXScene.h"
@@ -276,8 +277,8 @@ TEST_F(PumpTest, FirstSwitchRunsLaterOnesReplaceUnknownIdsChangeNothing) {
 TEST_F(PumpTest, HeartbeatEchoAddsATokenForAHeaderOnlyPacket) {
     enter(CCSceneList::SceneId_Game);
     game_->listenHeat();
-    config_.insertContainer(headerOnly(99998, 0));
-    config_.insertContainer(headerOnly(99998, 1));
+    config_.insertContainer(headerOnly(MSG_HEARTBEAT_ECHO, 0));
+    config_.insertContainer(headerOnly(MSG_HEARTBEAT_ECHO, 1));
     driver_.step(2);
     EXPECT_EQ(game_->results, (std::vector<int>{1, -1}));
     EXPECT_EQ(config_.heartbeatTokenCount(), 1u);

@@ -6,6 +6,7 @@
 #include "Basic/Levels.h"
 #include "Basic/sLevelManage.h"
 #include "CilentComm/SocketClient/CClineConfig.h"
+#include "CilentComm/SocketClient/MessageIds.h"
 #include "CilentComm/SocketClient/cPack.h"
 #include "CilentComm/SocketClient/sMap.h"
 
@@ -67,22 +68,24 @@ Bytes sendForm(CClineConfig& link, int id, const std::string& name, Levels* reco
 
 TEST(PacketCoder, HeaderOnlyKeepAliveIsExactly140Bytes) {
     CClineConfig link;
-    const Bytes built = sendForm(link, 99997, "NULL", nullptr);
-    EXPECT_EQ(built, expectedHeader(140, "NULL", 99997, 0));
-    EXPECT_EQ(sendForm(link, 99997, "NULL", nullptr), built) << "built twice, same bytes";
+    const Bytes built = sendForm(link, MSG_HEARTBEAT_PING, "NULL", nullptr);
+    EXPECT_EQ(built, expectedHeader(140, "NULL", MSG_HEARTBEAT_PING, 0));
+    EXPECT_EQ(sendForm(link, MSG_HEARTBEAT_PING, "NULL", nullptr), built)
+        << "built twice, same bytes";
 }
 
 TEST(PacketCoder, LevelsBodyIsRecordTextScrambled) {
     CClineConfig link;
     Levels record;
     record.insert("mode", 2);
-    const Bytes built = sendForm(link, 1000, "abc", &record);
+    const Bytes built = sendForm(link, MSG_LOGIN, "abc", &record);
     ASSERT_EQ(built.size(), 147u);
-    Bytes want = expectedHeader(147, "abc", 1000, 3);
+    Bytes want = expectedHeader(147, "abc", MSG_LOGIN, 3);
     const Bytes body = scrambleByFormula("mode,2", keys::kPacketKeyDefault);
     want.insert(want.end(), body.begin(), body.end());
     EXPECT_EQ(built, want);
-    EXPECT_EQ(sendForm(link, 1000, "abc", &record), built) << "fresh scrambler state per packet";
+    EXPECT_EQ(sendForm(link, MSG_LOGIN, "abc", &record), built)
+        << "fresh scrambler state per packet";
 
     // Read back as the receive side does: payload from byte 4, body unscrambled from 136.
     char* payload = new char[143];
@@ -92,7 +95,7 @@ TEST(PacketCoder, LevelsBodyIsRecordTextScrambled) {
     int id = 0, type = 0;
     std::string name;
     std::unique_ptr<def> parsed(received.autounPack(id, type, name));
-    EXPECT_EQ(id, 1000);
+    EXPECT_EQ(id, MSG_LOGIN);
     EXPECT_EQ(type, 3);
     EXPECT_EQ(name, "abc");
     auto* levels = dynamic_cast<Levels*>(parsed.get());

@@ -3,6 +3,7 @@
 
 #include "Basic/Levels.h"
 #include "CilentComm/SocketClient/CClineConfig.h"
+#include "CilentComm/SocketClient/MessageIds.h"
 #include "CilentComm/SocketClient/ccClinet.h"
 #include "CilentComm/SocketClient/ccSendLogic.h"
 #include "CilentComm/SocketClient/sMap.h"
@@ -108,18 +109,18 @@ TEST(ServerLink, RoundTripOfRecords) {
     ASSERT_TRUE(peer.accept());
 
     auto login = record({{"mode", "2"}});
-    ASSERT_EQ(link.Sends(login.get(), 1000, "abc"), 1);
+    ASSERT_EQ(link.Sends(login.get(), MSG_LOGIN, "abc"), 1);
     PeerPacket in;
     ASSERT_TRUE(peer.receive(in));
     EXPECT_EQ(in.total, 147);
-    EXPECT_EQ(in.id, 1000);
+    EXPECT_EQ(in.id, MSG_LOGIN);
     EXPECT_EQ(in.type, 3);
     EXPECT_EQ(in.name, "abc");
     EXPECT_EQ(in.body, "mode,2");
 
     LevelManage groups;
     groups.insert("0", record({{"PokerSuit", "4"}, {"PokerPoint", "14"}}).release());
-    ASSERT_EQ(link.Sends(&groups, 20006, "abc"), 1);
+    ASSERT_EQ(link.Sends(&groups, MSG_ARRANGE, "abc"), 1);
     ASSERT_TRUE(peer.receive(in));
     EXPECT_EQ(in.type, 2);
     LevelManage echoed;
@@ -127,11 +128,11 @@ TEST(ServerLink, RoundTripOfRecords) {
     ASSERT_NE(echoed.getLevels("0"), nullptr);
     EXPECT_EQ(echoed.getLevels("0")->getIntValue("PokerPoint"), 14);
 
-    ASSERT_TRUE(peer.sendPacket(1002, 3, "server", "Result,1,Name,abc"));
-    ASSERT_TRUE(peer.sendBytes(LoopbackPeer::header(1400001, "abc")));
+    ASSERT_TRUE(peer.sendPacket(MSG_LOGIN_OK, 3, "server", "Result,1,Name,abc"));
+    ASSERT_TRUE(peer.sendBytes(LoopbackPeer::header(MSG_PING_ANSWER, "abc")));
     auto reply = link.next();
     ASSERT_NE(reply, nullptr);
-    EXPECT_EQ(reply->messageId(), 1002);
+    EXPECT_EQ(reply->messageId(), MSG_LOGIN_OK);
     int id = 0, type = 0;
     std::string name;
     std::unique_ptr<def> body(link.getPack(reply.get(), id, type, name));
@@ -140,13 +141,13 @@ TEST(ServerLink, RoundTripOfRecords) {
     EXPECT_EQ(levels->getStrValue("Name"), "abc");
     EXPECT_EQ(name, "server");
     auto ping = link.next();
-    EXPECT_EQ(idOf(ping), 1400001);
+    EXPECT_EQ(idOf(ping), MSG_PING_ANSWER);
     EXPECT_EQ(link.getPack(ping.get()), nullptr) << "header only: no record";
     EXPECT_EQ(link.getContainer(), nullptr);
 
-    EXPECT_TRUE(link.CheckSends(102000, "pid"));
+    EXPECT_TRUE(link.CheckSends(MSG_PAY_CHECK, "pid"));
     ASSERT_TRUE(peer.receive(in));
-    EXPECT_EQ(in.id, 102000);
+    EXPECT_EQ(in.id, MSG_PAY_CHECK);
     EXPECT_EQ(in.name, "pid");
 }
 
@@ -168,7 +169,7 @@ TEST(ServerLink, ServerFirstPacketWaitsForTheFirstSend) {
     TestLink link;
     ASSERT_NE(link.CilentOL("127.0.0.1", peer.port()), nullptr);
     ASSERT_TRUE(peer.accept());
-    ASSERT_TRUE(peer.sendBytes(LoopbackPeer::header(99998, "srv")));
+    ASSERT_TRUE(peer.sendBytes(LoopbackPeer::header(MSG_HEARTBEAT_ECHO, "srv")));
     ccSendLogic* received = link.receiveQueue();
     ASSERT_TRUE(waitUntil([&] { return received->size() == 1; }));
     EXPECT_EQ(link.handedOver(), 0);
@@ -184,7 +185,7 @@ TEST(ServerLink, ServerFirstPacketWaitsForTheFirstSend) {
     EXPECT_EQ(in.id, 7);
     ASSERT_TRUE(peer.receive(in));
     EXPECT_EQ(in.id, 8);
-    EXPECT_EQ(idOf(link.next()), 99998);
+    EXPECT_EQ(idOf(link.next()), MSG_HEARTBEAT_ECHO);
 }
 
 TEST(ServerLink, EverySplitOfTheStreamGivesTheSamePackets) {
@@ -375,7 +376,7 @@ TEST(ServerLink, SendsFromAnotherThreadWhileTheMainThreadReconnects) {
     std::atomic<int> queued{0};
     std::thread keepAlive([&] {
         while (!stop.load())
-            queued += link.Sends(99997, "NULL");
+            queued += link.Sends(MSG_HEARTBEAT_PING, "NULL");
     });
     for (int i = 0; i < 100; ++i) {
         ASSERT_NE(link.CilentOL("127.0.0.1", peer.port()), nullptr) << i;

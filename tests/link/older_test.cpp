@@ -4,6 +4,7 @@
 #include "CilentComm/SocketClient/CClineConfig.h"
 #include "CilentComm/SocketClient/ClinetSend.h"
 #include "CilentComm/SocketClient/Clinet_Connect.h"
+#include "CilentComm/SocketClient/MessageIds.h"
 #include "CilentComm/SocketClient/NKTSocket.h"
 #include "CilentComm/SocketClient/SendLogic.h"
 #include "CilentComm/SocketClient/XClinet.h"
@@ -45,14 +46,14 @@ TEST(OlderClasses, PollingConnectionSendsAndReads) {
 
     cClientRecv coder(nullptr);
     char* buffer = nullptr;
-    const int length = coder.getBuffer(99999, 0, "HEARTBEAT_PACK", buffer);
+    const int length = coder.getBuffer(MSG_HEARTBEAT_PACK, 0, "HEARTBEAT_PACK", buffer);
     ASSERT_EQ(length, 140);
     auto* packet = new sMap;
     packet->fastSet(connection.GetSocket(), buffer, length, true, 140, keys::packetKey());
     EXPECT_EQ(connection.Send(packet), 1);
     hktest::PeerPacket in;
     ASSERT_TRUE(peer.receive(in));
-    EXPECT_EQ(in.id, 99999);
+    EXPECT_EQ(in.id, MSG_HEARTBEAT_PACK);
     EXPECT_EQ(in.name, "HEARTBEAT_PACK");
 
     // Read, checked and freed by the polling consumer; a bad body is dropped the same way.

@@ -2,7 +2,9 @@
 // quiet spell of 15 s (5 s after a slow ping), never while pings are suspended, and never
 // outside the game scene.
 
+#include "CConfig/CCSceneList.h"
 #include "CilentComm/SocketClient/CClineConfig.h"
+#include "CilentComm/SocketClient/MessageIds.h"
 #include "support/FrameDriver.h"
 #include "support/LoopbackPeer.h"
 
@@ -42,9 +44,9 @@ struct PingFixture : ::testing::Test {
 };
 
 TEST_F(PingFixture, EverySendReArmsInTheGameScene) {
-    run(11111111);
+    run(CCSceneList::kGameSceneTag);
     for (int i = 0; i < 6; ++i) {
-        ASSERT_EQ(link.Sends(1400000, "acc"), 1);
+        ASSERT_EQ(link.Sends(MSG_PING, "acc"), 1);
         driver.advance(10);
     }
     EXPECT_EQ(pings, 0) << "a send every 10 s keeps the ping quiet";
@@ -54,7 +56,7 @@ TEST_F(PingFixture, EverySendReArmsInTheGameScene) {
     EXPECT_EQ(pings, 2) << "then every 15 s";
 
     link.fastPingFlag() = true;
-    ASSERT_EQ(link.Sends(1400000, "acc"), 1);
+    ASSERT_EQ(link.Sends(MSG_PING, "acc"), 1);
     driver.advance(4.8);
     EXPECT_EQ(pings, 2);
     driver.advance(0.4);
@@ -68,11 +70,11 @@ TEST_F(PingFixture, EverySendReArmsInTheGameScene) {
 // The game scene answers "SENDPING" with the ping request, so the send re-arms the timer from
 // inside that timer's own call; the ping then keeps its 15 s rhythm and each one is written.
 TEST_F(PingFixture, PingSentFromTheEventReArmsFromInsideTheTimer) {
-    run(11111111);
+    run(CCSceneList::kGameSceneTag);
     const ListenerId answer = Director::get().events().addCustomListener(
-        "SENDPING", [this](CustomEvent&) { link.Sends(1400000, "acc"); });
+        "SENDPING", [this](CustomEvent&) { link.Sends(MSG_PING, "acc"); });
     ASSERT_TRUE(peer.accept());
-    ASSERT_EQ(link.Sends(1000, "acc"), 1);
+    ASSERT_EQ(link.Sends(MSG_LOGIN, "acc"), 1);
     hktest::PeerPacket in;
     ASSERT_TRUE(peer.receive(in));
     driver.advance(14.5);
@@ -82,14 +84,16 @@ TEST_F(PingFixture, PingSentFromTheEventReArmsFromInsideTheTimer) {
         EXPECT_EQ(pings, expected) << "15 s after the previous ping";
         driver.advance(14.0);
         ASSERT_TRUE(peer.receive(in));
-        EXPECT_EQ(in.id, 1400000);
+        EXPECT_EQ(in.id, MSG_PING);
     }
     Director::get().events().removeListener(answer);
 }
 
 TEST_F(PingFixture, OtherThreadsAndOtherScenesDoNotArm) {
-    run(11111111);
-    std::async(std::launch::async, [&] { EXPECT_EQ(link.Sends(99997, "NULL"), 1); }).get();
+    run(CCSceneList::kGameSceneTag);
+    std::async(std::launch::async, [&] {
+        EXPECT_EQ(link.Sends(MSG_HEARTBEAT_PING, "NULL"), 1);
+    }).get();
     EXPECT_FALSE(Director::get().scheduler().isScheduled(Director::get().runningScene(),
                                                          "updateForSendPing"));
     driver.advance(40);
@@ -98,7 +102,7 @@ TEST_F(PingFixture, OtherThreadsAndOtherScenesDoNotArm) {
 
 TEST_F(PingFixture, LoginSceneHasNoPing) {
     run(1);
-    ASSERT_EQ(link.Sends(1000, "acc"), 1);
+    ASSERT_EQ(link.Sends(MSG_LOGIN, "acc"), 1);
     driver.advance(40);
     EXPECT_EQ(pings, 0);
 }

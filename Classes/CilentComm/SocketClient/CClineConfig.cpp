@@ -1,6 +1,7 @@
 #include "CilentComm/SocketClient/CClineConfig.h"
 
 #include "Basic/EncryptKeys.h"
+#include "CConfig/CCSceneList.h"
 #include "CilentComm/SocketClient/cHeartbeat.h"
 #include "CilentComm/SocketClient/ccClientRecv.h"
 #include "CilentComm/SocketClient/ccClinet.h"
@@ -18,8 +19,6 @@
 
 namespace {
 
-// The game scene's tag: only there does every send re-arm the ping.
-constexpr int kGameSceneTag = 11111111;
 const char* const kPingTimer = "updateForSendPing";
 
 } // namespace
@@ -41,7 +40,8 @@ void CClineConfig::updateForSendPing(float /*dt*/) {
 
 void CClineConfig::rearmPing() {
     hostkit::Scene* running = hostkit::Director::get().runningScene();
-    if (running == nullptr || running->tag() != kGameSceneTag)
+    // Only in the game scene does every send re-arm the ping.
+    if (running == nullptr || running->tag() != CCSceneList::kGameSceneTag)
         return;
     hostkit::Scheduler& scheduler = hostkit::Director::get().scheduler();
     if (scheduler.isScheduled(running, kPingTimer))

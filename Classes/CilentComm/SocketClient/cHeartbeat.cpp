@@ -1,5 +1,7 @@
 #include "CilentComm/SocketClient/cHeartbeat.h"
 
+#include "CilentComm/SocketClient/MessageIds.h"
+
 #include <chrono>
 #include <thread>
 
@@ -14,7 +16,7 @@ int CClineConfig::cHeartbeat::Run() {
     while (!stop_.load()) {
         condition_.wait_for(lock, std::chrono::milliseconds(30000), [&] { return stop_.load(); });
         if (!stop_.load() && link_ != nullptr)
-            link_->Sends(99999, "HEARTBEAT_PACK");
+            link_->Sends(MSG_HEARTBEAT_PACK, "HEARTBEAT_PACK");
     }
     lock.unlock();
     condition_.notify_all();

@@ -1,5 +1,5 @@
 #pragma once
-// The link's heartbeat task: every 30 s it would send message 99999 "HEARTBEAT_PACK". The link
+// The link's heartbeat task: every 30 s it would send MSG_HEARTBEAT_PACK "HEARTBEAT_PACK". The link
 // never creates one (its heartbeat pointer stays null).
 
 #include "CilentComm/SocketClient/CClineConfig.h"

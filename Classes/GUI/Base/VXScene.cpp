@@ -2,6 +2,7 @@
 
 #include "CConfig/CCConfig.h"
 #include "CConfig/cAutoFun.h"
+#include "CilentComm/SocketClient/MessageIds.h"
 #include "CilentComm/SocketClient/sMap.h"
 #include "hostkit/files/Settings.h"
 #include "hostkit/scene/Director.h"
@@ -47,7 +48,7 @@ void VXScene::setTimer(float) {}
 
 void VXScene::listenHeat() {
     if (cAutoFun* handlers = Singleton<cAutoFun>::mSingleton)
-        handlers->insert(99998, &VXScene::heartbeatEcho);
+        handlers->insert(MSG_HEARTBEAT_ECHO, &VXScene::heartbeatEcho);
 }
 
 int VXScene::heartbeatEcho(sMap* packet) {
@@ -58,7 +59,7 @@ int VXScene::heartbeatEcho(sMap* packet) {
     int bodyType = LEVELS_NO_VALUE;
     std::string name;
     std::unique_ptr<def> record(config->getPack(packet, messageId, bodyType, name));
-    if (messageId == 99998 && (record || bodyType == 0)) {
+    if (messageId == MSG_HEARTBEAT_ECHO && (record || bodyType == 0)) {
         config->addHeartbeatToken();
         return 1;
     }

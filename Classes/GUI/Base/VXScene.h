@@ -34,7 +34,7 @@ public:
     // Ends the application.
     virtual void menuCloseCallback(hostkit::Ref* sender);
     virtual void setTimer(float dt);
-    // Registers the echo handler of message 99998.
+    // Registers the echo handler of MSG_HEARTBEAT_ECHO.
     virtual void listenHeat();
     // The pump, every frame.
     virtual void AnalogMessage(float dt);
@@ -45,7 +45,8 @@ public:
     void checkHearteatFeedBack(float dt);
     int heartbeatCountdown() const { return heartbeatCountdown_; }
 
-    // The 99998 echo: a token for a packet of that id with a record or body type 0 (1), else -1.
+    // The heartbeat echo: a token for a packet of that id with a record or body type 0 (1), else
+    // -1.
     static int heartbeatEcho(sMap* packet);
 
 private:
