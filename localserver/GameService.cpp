@@ -1,6 +1,8 @@
 // The game servers: login, rooms, rounds, leaving, dissolving, extending and the resume answers.
 #include "localserver/ServerCore.h"
 
+#include "CilentComm/SocketClient/MessageIds.h"
+
 #include "hostkit/base/Log.h"
 
 #include <algorithm>
@@ -212,7 +214,7 @@ void LocalServers::Impl::gameLogin(const ConnectionPtr& conn, const Packet& pack
     const std::string pass = fieldOf(f, "pass");
     Account* account = findAccount(name);
     if (account == nullptr || !passwordMatches(*account, pass) || account->info.blocked) {
-        sendTo(conn, bare(1001, name));
+        sendTo(conn, bare(MSG_LOGIN_REFUSED, name));
         return;
     }
     conn->account = name;
@@ -222,20 +224,20 @@ void LocalServers::Impl::gameLogin(const ConnectionPtr& conn, const Packet& pack
     answer.emplace_back(
         "playerdb",
         Groups{{"playerdb", {{"name", name}, {"pass", pass}, {"binding", account->info.binding}}}});
-    sendTo(conn, Packet{name, 1002, kManagersBody, managersText(answer)});
+    sendTo(conn, Packet{name, MSG_LOGIN_OK, kManagersBody, managersText(answer)});
 }
 
 void LocalServers::Impl::handleGame(const ConnectionPtr& conn, const Packet& packet) {
-    if (packet.id == 1000) {
+    if (packet.id == MSG_LOGIN) {
         gameLogin(conn, packet);
         return;
     }
     const std::string account = conn->account;
     if (account.empty()) {
-        if (packet.id == 10200)
-            sendTo(conn, bare(10202, packet.name));
-        else if (packet.id == 10300)
-            sendTo(conn, bare(10304, packet.name));
+        if (packet.id == MSG_CREATE_ROOM)
+            sendTo(conn, bare(MSG_CREATE_ROOM_REFUSED, packet.name));
+        else if (packet.id == MSG_JOIN_ROOM)
+            sendTo(conn, bare(MSG_JOIN_ROOM_QUIT, packet.name));
         else
             hostkit::logText("localserver: message " + num(packet.id) + " before a login; ignored");
         return;
@@ -243,54 +245,54 @@ void LocalServers::Impl::handleGame(const ConnectionPtr& conn, const Packet& pac
     Fields fields;
     if (packet.bodyType == kFieldsBody)
         parseFields(packet.body, fields);
-    if (packet.id == 10200) {
+    if (packet.id == MSG_CREATE_ROOM) {
         createRoom(conn, account, fields);
         return;
     }
-    if (packet.id == 10300) {
+    if (packet.id == MSG_JOIN_ROOM) {
         joinRoom(conn, account, fields);
         return;
     }
     Room* room = roomOf(account);
     if (room == nullptr || room->server != conn->server) {
-        if (packet.id == 10400)
-            sendTo(conn, bare(10401, account));
-        else if (packet.id == 20001)
-            sendTo(conn, bare(20004, account));
+        if (packet.id == MSG_LEAVE_ROOM)
+            sendTo(conn, bare(MSG_LEAVE_ROOM_OK, account));
+        else if (packet.id == MSG_READY)
+            sendTo(conn, bare(MSG_READY_REFUSED, account));
         else
             hostkit::logText("localserver: message " + num(packet.id) + " outside a room; ignored");
         return;
     }
     switch (packet.id) {
-    case 20001:
+    case MSG_READY:
         ready(*room, account);
         return;
-    case 20006: {
+    case MSG_ARRANGE: {
         Groups groups;
         if (packet.bodyType == kGroupsBody)
             parseGroups(packet.body, groups);
         arrange(*room, account, groups);
         return;
     }
-    case 20100:
+    case MSG_CHAT:
         chat(*room, account, packet);
         return;
-    case 10400:
+    case MSG_LEAVE_ROOM:
         leave(*room, account);
         return;
-    case 10500:
+    case MSG_DISSOLVE:
         askDissolve(*room, account);
         return;
-    case 10511:
-    case 10512:
-        vote(*room, account, packet.id == 10511);
+    case MSG_DISSOLVE_AGREE:
+    case MSG_DISSOLVE_DISAGREE:
+        vote(*room, account, packet.id == MSG_DISSOLVE_AGREE);
         return;
-    case 20013:
+    case MSG_EXTEND:
         extend(*room, account);
         return;
-    case 10312:
-    case 10315:
-    case 10317:
+    case MSG_RESUME_ARRANGING:
+    case MSG_RESUME_SHOWDOWN:
+    case MSG_RESEND_CARDS:
         resumeAnswers(*room, account, packet.id);
         return;
     default:
@@ -314,16 +316,16 @@ void LocalServers::Impl::createRoom(const ConnectionPtr& conn, const std::string
     if (owner == nullptr || mode < 2 || mode > 4 || !validHorse ||
         std::find(options.begin(), options.end(), rounds) == options.end() ||
         roomOf(account) != nullptr) {
-        sendTo(conn, bare(10202, account));
+        sendTo(conn, bare(MSG_CREATE_ROOM_REFUSED, account));
         return;
     }
     if (!affordable(*owner, rounds)) {
-        sendTo(conn, bare(10204, account));
+        sendTo(conn, bare(MSG_CREATE_ROOM_NO_CARDS, account));
         return;
     }
     const std::string number = newRoomNumber(conn->server, mode);
     if (number.empty()) {
-        sendTo(conn, bare(10203, account));
+        sendTo(conn, bare(MSG_CREATE_ROOM_BUSY, account));
         return;
     }
     Room& room = rooms_[number];
@@ -345,7 +347,7 @@ void LocalServers::Impl::createRoom(const ConnectionPtr& conn, const std::string
     room.seats[0] = seat;
     owner->info.totalRoundPoint = "0";
     owner->lastRoom = number;
-    sendTo(conn, Packet{account, 10201, kFieldsBody,
+    sendTo(conn, Packet{account, MSG_CREATE_ROOM_OK, kFieldsBody,
                         fieldsText({{"roomNumber", number}, {"SeatNum", "0"}})});
     if (options_.autoBots)
         later(number, [this](Room& r) { seatBots(r, r.mode); });
@@ -360,7 +362,9 @@ void LocalServers::Impl::joinRoom(const ConnectionPtr& conn, const std::string& 
         return;
     if (room == nullptr || room->server != conn->server) {
         // A room this player sat in and that has ended since: gone, not unknown.
-        sendTo(conn, bare(number == joiner->lastRoom ? 10310 : 10302, account));
+        sendTo(conn,
+               bare(number == joiner->lastRoom ? MSG_RESUME_ROOM_GONE : MSG_JOIN_ROOM_NOT_FOUND,
+                    account));
         return;
     }
     if (Seat* seat = room->seatOf(account)) {
@@ -386,17 +390,18 @@ void LocalServers::Impl::joinRoom(const ConnectionPtr& conn, const std::string& 
                                         {{"RoundCount", num(room->rounds)},
                                          {"RoundIndex", num(room->roundIndex)},
                                          {"CurrGameState", num(static_cast<int>(room->phase))}}}});
-            sendTo(conn, Packet{account, 10309, kManagersBody, managersText(answer)});
-            broadcast(*room, Packet{"", 10305, kFieldsBody, fieldsText(sitDown)}, account);
+            sendTo(conn, Packet{account, MSG_RESUME_ROOM, kManagersBody, managersText(answer)});
+            broadcast(*room, Packet{"", MSG_PLAYER_SAT, kFieldsBody, fieldsText(sitDown)}, account);
             if (room->phase == RoomPhase::Arranging)
                 broadcast(*room,
-                          Packet{"", 10314, kFieldsBody,
+                          Packet{"", MSG_ARRANGE_STATE, kFieldsBody,
                                  fieldsText({{"Account", account},
                                              {"MchState", seat->arranged ? "1" : "0"}})},
                           account);
         } else {
-            sendTo(conn, Packet{account, 10301, kGroupsBody, groupsText(seatRecords(*room))});
-            broadcast(*room, Packet{"", 10305, kFieldsBody, fieldsText(sitDown)}, account);
+            sendTo(conn,
+                   Packet{account, MSG_JOIN_ROOM_OK, kGroupsBody, groupsText(seatRecords(*room))});
+            broadcast(*room, Packet{"", MSG_PLAYER_SAT, kFieldsBody, fieldsText(sitDown)}, account);
         }
         return;
     }
@@ -405,7 +410,7 @@ void LocalServers::Impl::joinRoom(const ConnectionPtr& conn, const std::string& 
                              [](const auto& s) { return !s.has_value(); });
     if (free == room->seats.end() || roomOf(account) != nullptr ||
         (mode != 0 && mode != room->mode)) {
-        sendTo(conn, bare(10303, account));
+        sendTo(conn, bare(MSG_JOIN_ROOM_REFUSED, account));
         return;
     }
     Seat seat;
@@ -418,9 +423,9 @@ void LocalServers::Impl::joinRoom(const ConnectionPtr& conn, const std::string& 
     joiner->info.totalRoundPoint = "0";
     joiner->lastRoom = number;
     const int seatNum = static_cast<int>(free - room->seats.begin());
-    sendTo(conn, Packet{account, 10301, kGroupsBody, groupsText(seatRecords(*room))});
+    sendTo(conn, Packet{account, MSG_JOIN_ROOM_OK, kGroupsBody, groupsText(seatRecords(*room))});
     broadcast(*room,
-              Packet{"", 10305, kFieldsBody,
+              Packet{"", MSG_PLAYER_SAT, kFieldsBody,
                      fieldsText({{"Nameid", account},
                                  {"NickName", seat.nickname},
                                  {"UserID", seat.userId},
@@ -447,7 +452,7 @@ void LocalServers::Impl::seatBots(Room& room, int count) {
         bot.userId = "0";
         room.seats[i] = bot;
         --count;
-        broadcast(room, Packet{"", 10305, kFieldsBody,
+        broadcast(room, Packet{"", MSG_PLAYER_SAT, kFieldsBody,
                                fieldsText({{"Nameid", bot.account},
                                            {"NickName", bot.nickname},
                                            {"UserID", bot.userId},
@@ -495,12 +500,13 @@ void LocalServers::Impl::ready(Room& room, const std::string& account) {
     Seat* seat = room.seatOf(account);
     if (seat == nullptr || room.phase == RoomPhase::Arranging || room.finished() ||
         room.onlineCount() < room.mode) {
-        sendAccount(room.server, account, bare(20004, account));
+        sendAccount(room.server, account, bare(MSG_READY_REFUSED, account));
         return;
     }
     seat->ready = true;
-    sendAccount(room.server, account, bare(20002, account));
-    broadcast(room, Packet{"", 20003, kFieldsBody, fieldsText({{"Account", account}})}, account);
+    sendAccount(room.server, account, bare(MSG_READY_OK, account));
+    broadcast(room, Packet{"", MSG_PLAYER_READY, kFieldsBody, fieldsText({{"Account", account}})},
+              account);
     const bool all = std::all_of(room.seats.begin(), room.seats.end(),
                                  [](const auto& s) { return s && s->ready; });
     if (all)
@@ -527,7 +533,7 @@ void LocalServers::Impl::deal(Room& room) {
         seat->dealtSpecial = specialTypeOf(seat->hand);
         if (!seat->bot)
             sendAccount(room.server, seat->account,
-                        Packet{seat->account, 20005, kGroupsBody,
+                        Packet{seat->account, MSG_DEAL, kGroupsBody,
                                groupsText(dealGroups(*seat, room.roundIndex))});
     }
     botsArrange(room);
@@ -539,14 +545,14 @@ void LocalServers::Impl::arrange(Room& room, const std::string& account, const G
         return;
     auto refuse = [&](int id) { sendAccount(room.server, account, bare(id, account)); };
     if (room.phase != RoomPhase::Arranging || seat->arranged) {
-        refuse(20009);
+        refuse(MSG_ARRANGE_REFUSED);
         return;
     }
     Arranged rows;
     for (int i = 0; i < 13; ++i) {
         const Fields* card = groupOf(groups, num(i));
         if (card == nullptr) {
-            refuse(20009);
+            refuse(MSG_ARRANGE_REFUSED);
             return;
         }
         int point = intOf(fieldOf(*card, "PokerPoint"), 0);
@@ -557,7 +563,7 @@ void LocalServers::Impl::arrange(Room& room, const std::string& account, const G
     rows.special = special != nullptr ? intOf(fieldOf(*special, "SpecialType"), -1) : 0;
     if (!sameCards(rows.cards, seat->hand) ||
         (rows.special != 0 && rows.special != seat->dealtSpecial)) {
-        refuse(20009);
+        refuse(MSG_ARRANGE_REFUSED);
         return;
     }
     if (rows.special == 0) {
@@ -565,7 +571,7 @@ void LocalServers::Impl::arrange(Room& room, const std::string& account, const G
         const std::vector<Card> middle(rows.cards.begin() + 3, rows.cards.begin() + 8);
         const std::vector<Card> back(rows.cards.begin() + 8, rows.cards.end());
         if (!rowsInOrder(front, middle, back)) {
-            refuse(20010);
+            refuse(MSG_ARRANGE_REFUSED_OTHER);
             return;
         }
     }
@@ -577,8 +583,10 @@ void LocalServers::Impl::accept(Room& room, Seat& seat, const Arranged& rows) {
     seat.arranged = true;
     const std::string account = seat.account;
     if (!seat.bot)
-        sendAccount(room.server, account, bare(20007, account));
-    broadcast(room, Packet{"", 20008, kFieldsBody, fieldsText({{"Account", account}})}, account);
+        sendAccount(room.server, account, bare(MSG_ARRANGE_OK, account));
+    broadcast(room,
+              Packet{"", MSG_PLAYER_ARRANGED, kFieldsBody, fieldsText({{"Account", account}})},
+              account);
     const bool all = std::all_of(room.seats.begin(), room.seats.end(),
                                  [](const auto& s) { return s && s->arranged; });
     if (all)
@@ -626,8 +634,8 @@ void LocalServers::Impl::finishRound(Room& room) {
     room.phase = RoomPhase::Results;
     for (auto& seat : room.seats)
         seat->ready = false;
-    broadcast(room, Packet{"", 20011, kManagersBody, room.lastHands});
-    broadcast(room, Packet{"", 20012, kManagersBody, room.lastScores});
+    broadcast(room, Packet{"", MSG_ALL_HANDS, kManagersBody, room.lastHands});
+    broadcast(room, Packet{"", MSG_SCORES, kManagersBody, room.lastScores});
     if (room.finished()) {
         const std::string result = resultText(room);
         for (const auto& seat : room.seats)
@@ -646,7 +654,7 @@ void LocalServers::Impl::chat(Room& room, const std::string& account, const Pack
     if (chatId.empty())
         return;
     const int phrase = intOf(chatId, 0);
-    const int id = phrase >= 1 && phrase <= 12 ? 20101 : 20102;
+    const int id = phrase >= 1 && phrase <= 12 ? MSG_PLAYER_CHAT : MSG_PLAYER_CHAT_ALT;
     broadcast(room, Packet{"", id, kFieldsBody,
                            fieldsText({{"Account", account},
                                        {"ChatID", chatId},
@@ -655,20 +663,20 @@ void LocalServers::Impl::chat(Room& room, const std::string& account, const Pack
 
 void LocalServers::Impl::leave(Room& room, const std::string& account) {
     if (room.phase == RoomPhase::Arranging || (room.started() && !room.finished())) {
-        sendAccount(room.server, account, bare(10402, account));
+        sendAccount(room.server, account, bare(MSG_LEAVE_ROOM_REFUSED, account));
         return;
     }
     if (Account* leaver = findAccount(account))
         leaver->lastRoom.clear();
-    sendAccount(room.server, account, bare(10401, account));
+    sendAccount(room.server, account, bare(MSG_LEAVE_ROOM_OK, account));
     if (!room.started() && room.owner == account) {
-        endRoom(room, 10700, account);
+        endRoom(room, MSG_ROOM_CLOSED, account);
         return;
     }
     for (auto& seat : room.seats)
         if (seat && seat->account == account)
             seat.reset();
-    broadcast(room, Packet{"", 10403, kFieldsBody, fieldsText({{"Nameid", account}})});
+    broadcast(room, Packet{"", MSG_PLAYER_LEFT, kFieldsBody, fieldsText({{"Nameid", account}})});
     const auto human = std::find_if(room.seats.begin(), room.seats.end(),
                                     [](const auto& s) { return s && !s->bot; });
     if (human == room.seats.end()) {
@@ -701,10 +709,10 @@ void LocalServers::Impl::endRoom(Room& room, int closingId, const std::string& e
 
 void LocalServers::Impl::askDissolve(Room& room, const std::string& account) {
     if (!room.started() || room.finished()) {
-        sendAccount(room.server, account, bare(10502, account));
+        sendAccount(room.server, account, bare(MSG_DISSOLVE_REFUSED, account));
         return;
     }
-    sendAccount(room.server, account, bare(10503, account));
+    sendAccount(room.server, account, bare(MSG_DISSOLVE_WAIT, account));
     if (room.voting) {
         room.agreed.insert(account);
         checkVote(room);
@@ -715,7 +723,7 @@ void LocalServers::Impl::askDissolve(Room& room, const std::string& account) {
     for (const auto& seat : room.seats)
         if (seat && !seat->bot && !seat->online)
             room.agreed.insert(seat->account); // nobody there to ask
-    broadcast(room, bare(10510), account);
+    broadcast(room, bare(MSG_DISSOLVE_VOTE), account);
     later(room.number, [this](Room& r) {
         if (!r.voting)
             return;
@@ -739,7 +747,7 @@ void LocalServers::Impl::vote(Room& room, const std::string& account, bool agree
     if (!agree) {
         room.voting = false;
         room.agreed.clear();
-        broadcast(room, bare(10502));
+        broadcast(room, bare(MSG_DISSOLVE_REFUSED));
         return;
     }
     room.agreed.insert(account);
@@ -747,7 +755,7 @@ void LocalServers::Impl::vote(Room& room, const std::string& account, bool agree
 }
 
 void LocalServers::Impl::dissolve(Room& room) {
-    endRoom(room, 10501);
+    endRoom(room, MSG_DISSOLVE_DONE);
 }
 
 void LocalServers::Impl::extend(Room& room, const std::string& account) {
@@ -760,7 +768,7 @@ void LocalServers::Impl::extend(Room& room, const std::string& account) {
             const Seat* by = room.seatOf(room.extendedBy);
             sendAccount(
                 room.server, account,
-                Packet{account, 20016, kFieldsBody,
+                Packet{account, MSG_EXTEND_NOTICE, kFieldsBody,
                        fieldsText({{"NickName", by != nullptr ? by->nickname : room.extendedBy}})});
         }
         return;
@@ -784,9 +792,9 @@ void LocalServers::Impl::extend(Room& room, const std::string& account) {
         if (Account* a = findAccount(s->account))
             a->info.totalRoundPoint = "0";
     }
-    sendAccount(room.server, account, bare(20014, account));
+    sendAccount(room.server, account, bare(MSG_EXTEND_OK, account));
     broadcast(room,
-              Packet{"", 20015, kFieldsBody,
+              Packet{"", MSG_PLAYER_EXTENDED, kFieldsBody,
                      fieldsText({{"Account", account}, {"NickName", seat->nickname}})},
               account);
     if (room.seatedCount() == room.mode)
@@ -797,24 +805,25 @@ void LocalServers::Impl::resumeAnswers(Room& room, const std::string& account, i
     Seat* seat = room.seatOf(account);
     if (seat == nullptr)
         return;
-    if (id == 10312) {
+    if (id == MSG_RESUME_ARRANGING) {
         Groups groups{{"GameRoundNum", {{"RoundIndex", num(room.roundIndex)}}}};
         for (const auto& s : room.seats)
             if (s)
                 groups.emplace_back("acc_" + s->account,
                                     Fields{{"MchState", s->arranged ? "1" : "0"}});
-        sendAccount(room.server, account, Packet{account, 10313, kGroupsBody, groupsText(groups)});
-    } else if (id == 10315) {
+        sendAccount(room.server, account,
+                    Packet{account, MSG_RESUME_ARRANGING_ANSWER, kGroupsBody, groupsText(groups)});
+    } else if (id == MSG_RESUME_SHOWDOWN) {
         if (!room.lastHands.empty()) {
             sendAccount(room.server, account,
-                        Packet{account, 20011, kManagersBody, room.lastHands});
+                        Packet{account, MSG_ALL_HANDS, kManagersBody, room.lastHands});
             sendAccount(room.server, account,
-                        Packet{account, 20012, kManagersBody, room.lastScores});
+                        Packet{account, MSG_SCORES, kManagersBody, room.lastScores});
         }
     } else if (room.phase == RoomPhase::Arranging) {
-        sendAccount(
-            room.server, account,
-            Packet{account, 10318, kGroupsBody, groupsText(dealGroups(*seat, room.roundIndex))});
+        sendAccount(room.server, account,
+                    Packet{account, MSG_RESEND_CARDS_ANSWER, kGroupsBody,
+                           groupsText(dealGroups(*seat, room.roundIndex))});
     }
 }
 

@@ -1,5 +1,7 @@
 #include "localserver/ServerCore.h"
 
+#include "CilentComm/SocketClient/MessageIds.h"
+
 #include "Basic/EncryptKeys.h"
 #include "hostkit/base/Log.h"
 
@@ -405,7 +407,8 @@ void LocalServers::Impl::onClosed(const ConnectionPtr& conn) {
         if (Seat* seat = room->seatOf(conn->account)) {
             seat->online = false;
             broadcast(*room,
-                      Packet{"", 10600, kFieldsBody, fieldsText({{"Nameid", seat->account}})},
+                      Packet{"", MSG_PLAYER_DROPPED, kFieldsBody,
+                             fieldsText({{"Nameid", seat->account}})},
                       seat->account);
         }
     });
@@ -593,7 +596,7 @@ bool LocalServers::closeRoom(const std::string& number) {
         Room* found = impl_->findRoom(number);
         if (found == nullptr)
             return;
-        impl_->endRoom(*found, 10700);
+        impl_->endRoom(*found, MSG_ROOM_CLOSED);
         closed = true;
     });
     return closed;

@@ -1,6 +1,8 @@
 // Accounts, the login server's messages, and the hall requests every server answers.
 #include "localserver/ServerCore.h"
 
+#include "CilentComm/SocketClient/MessageIds.h"
+
 #include "Basic/CMD5Checksum.h"
 #include "hostkit/base/Log.h"
 
@@ -118,21 +120,21 @@ void LocalServers::Impl::handleLogin(const ConnectionPtr& conn, const Packet& pa
     Fields f;
     parseFields(packet.body, f);
     switch (packet.id) {
-    case 1000: {
+    case MSG_LOGIN: {
         const std::string name = fieldOf(f, "name");
         const std::string pass = fieldOf(f, "pass");
         if (options_.maintenance) {
-            sendTo(conn, bare(1005, name));
+            sendTo(conn, bare(MSG_LOGIN_REFUSED_HALT, name));
             return;
         }
         if (name.empty() || pass.empty() || name.size() >= static_cast<size_t>(kNameField)) {
-            sendTo(conn, bare(1001, name));
+            sendTo(conn, bare(MSG_LOGIN_REFUSED, name));
             return;
         }
         Account* account = findAccount(name);
         if (account == nullptr) {
             if (!options_.openRegistration) {
-                sendTo(conn, bare(1001, name));
+                sendTo(conn, bare(MSG_LOGIN_REFUSED, name));
                 return;
             }
             AccountInfo info;
@@ -143,11 +145,11 @@ void LocalServers::Impl::handleLogin(const ConnectionPtr& conn, const Packet& pa
             account = &createAccount(info);
         }
         if (!passwordMatches(*account, pass)) {
-            sendTo(conn, bare(1001, name));
+            sendTo(conn, bare(MSG_LOGIN_REFUSED, name));
             return;
         }
         if (account->info.blocked) {
-            sendTo(conn, bare(1006, name));
+            sendTo(conn, bare(MSG_LOGIN_REFUSED_OTHER, name));
             return;
         }
         conn->account = name;
@@ -161,38 +163,39 @@ void LocalServers::Impl::handleLogin(const ConnectionPtr& conn, const Packet& pa
                     {{"name", name}, {"pass", pass}, {"binding", account->info.binding}}}});
         if (conn->named)
             answer.emplace_back("userdb", Groups{{"userdb", userdbFields(*account)}});
-        sendTo(conn, Packet{conn->token, 1002, kManagersBody, managersText(answer)});
+        sendTo(conn, Packet{conn->token, MSG_LOGIN_OK, kManagersBody, managersText(answer)});
         return;
     }
-    case 1100: {
+    case MSG_NICKNAME: {
         Account* account = findAccount(conn->account);
         if (account == nullptr)
             return;
         const std::string nickname = fieldOf(f, "pid");
         if (!acceptableNickname(nickname)) {
-            sendTo(conn, bare(1102, conn->account));
+            sendTo(conn, bare(MSG_NICKNAME_REFUSED, conn->account));
             return;
         }
         for (const auto& entry : accounts_) {
             if (entry.first != conn->account && entry.second.info.nickname == nickname) {
-                sendTo(conn, bare(1103, conn->account));
+                sendTo(conn, bare(MSG_NICKNAME_REFUSED_OTHER, conn->account));
                 return;
             }
         }
         account->info.nickname = nickname;
         conn->named = true;
         conn->token = "T" + std::to_string(nextToken_++);
-        sendTo(conn, Packet{conn->token, 1101, kGroupsBody,
+        sendTo(conn, Packet{conn->token, MSG_NICKNAME_OK, kGroupsBody,
                             groupsText({{"userdb", userdbFields(*account)}})});
         return;
     }
-    case 1003:
+    case MSG_SERVER_TABLE:
         if (conn->named)
-            sendTo(conn, Packet{conn->account, 1004, kManagersBody, gameTable()});
+            sendTo(conn,
+                   Packet{conn->account, MSG_SERVER_TABLE_ANSWER, kManagersBody, gameTable()});
         else
             hostkit::logText("localserver: 1003 before a named login; ignored");
         return;
-    case 1200: {
+    case MSG_CREATE_SERVER: {
         if (conn->account.empty())
             return;
         const std::string type = fieldOf(f, "GameType");
@@ -202,7 +205,7 @@ void LocalServers::Impl::handleLogin(const ConnectionPtr& conn, const Packet& pa
         const int mode =
             number.size() == 1 && number[0] >= '1' && number[0] <= '3' ? number[0] - '0' + 1 : 0;
         if (mode == 0) {
-            sendTo(conn, bare(1202, conn->account));
+            sendTo(conn, bare(MSG_CREATE_SERVER_NONE, conn->account));
             return;
         }
         // The server with the fewest rooms of that size.
@@ -218,23 +221,23 @@ void LocalServers::Impl::handleLogin(const ConnectionPtr& conn, const Packet& pa
             }
         }
         if (fewest < 0)
-            sendTo(conn, bare(1202, conn->account));
+            sendTo(conn, bare(MSG_CREATE_SERVER_NONE, conn->account));
         else
-            sendTo(conn,
-                   Packet{conn->account, 1201, kFieldsBody, fieldsText(serverRecord(best, mode))});
+            sendTo(conn, Packet{conn->account, MSG_CREATE_SERVER_OK, kFieldsBody,
+                                fieldsText(serverRecord(best, mode))});
         return;
     }
-    case 99996: {
+    case MSG_HELD_ROOM_SERVER: {
         Account* account = findAccount(conn->account);
         if (account == nullptr)
             return;
         if (Room* room = roomOf(conn->account)) {
-            sendTo(conn, Packet{conn->account, 99995, kFieldsBody,
+            sendTo(conn, Packet{conn->account, MSG_HELD_ROOM_SERVER_OK, kFieldsBody,
                                 fieldsText(serverRecord(room->server, room->mode))});
         } else if (!account->lastRoom.empty() && account->lastRoom != "0") {
-            sendTo(conn, bare(10310, conn->account));
+            sendTo(conn, bare(MSG_RESUME_ROOM_GONE, conn->account));
         } else {
-            sendTo(conn, bare(99994, conn->account));
+            sendTo(conn, bare(MSG_HELD_ROOM_SERVER_NONE, conn->account));
         }
         return;
     }
@@ -247,29 +250,30 @@ void LocalServers::Impl::handleLogin(const ConnectionPtr& conn, const Packet& pa
 
 bool LocalServers::Impl::handleCommon(const ConnectionPtr& conn, const Packet& packet) {
     switch (packet.id) {
-    case 1400000:
-        sendTo(conn, bare(1400001, packet.name));
+    case MSG_PING:
+        sendTo(conn, bare(MSG_PING_ANSWER, packet.name));
         return true;
-    case 99997:
+    case MSG_HEARTBEAT_PING:
         return true;
-    case 103000:
-    case 102000: {
+    case MSG_CREDIT_CHECK:
+    case MSG_PAY_CHECK: {
         Account* account = findAccount(conn->account);
         if (account == nullptr)
             return true;
-        const int base = packet.id == 103000 ? 103000 : 102000;
+        const bool pending = packet.id == MSG_CREDIT_CHECK;
         if (account->info.pendingCredit > 0) {
             const int credit = account->info.pendingCredit;
             account->info.pendingCredit = 0;
             account->info.gold += credit;
-            sendTo(conn, Packet{conn->account, base + 1, kFieldsBody,
-                                fieldsText({{"recharge", std::to_string(credit)}})});
+            sendTo(conn, Packet{conn->account,
+                                pending ? MSG_CREDIT_CHECK_CREDITED : MSG_PAY_CHECK_CREDITED,
+                                kFieldsBody, fieldsText({{"recharge", std::to_string(credit)}})});
         } else {
-            sendTo(conn, bare(base + 2, conn->account));
+            sendTo(conn, bare(pending ? MSG_CREDIT_CHECK_NONE : MSG_PAY_CHECK_NONE, conn->account));
         }
         return true;
     }
-    case 101000: {
+    case MSG_INVITE_CODE: {
         Account* account = findAccount(conn->account);
         if (account == nullptr)
             return true;
@@ -277,7 +281,7 @@ bool LocalServers::Impl::handleCommon(const ConnectionPtr& conn, const Packet& p
         parseFields(packet.body, f);
         const std::string code = fieldOf(f, "binding");
         if (account->info.binding != "0" || code == account->info.userId) {
-            sendTo(conn, bare(101004, conn->account));
+            sendTo(conn, bare(MSG_INVITE_CODE_REFUSED, conn->account));
             return true;
         }
         const Account* referrer = nullptr;
@@ -286,12 +290,12 @@ bool LocalServers::Impl::handleCommon(const ConnectionPtr& conn, const Packet& p
                 if (entry.second.info.userId == code)
                     referrer = &entry.second;
         if (referrer == nullptr) {
-            sendTo(conn, bare(101002, conn->account));
+            sendTo(conn, bare(MSG_INVITE_CODE_UNKNOWN, conn->account));
             return true;
         }
         account->info.binding = code;
         account->info.cards += options_.inviteGift;
-        sendTo(conn, bare(101001, conn->account));
+        sendTo(conn, bare(MSG_INVITE_CODE_OK, conn->account));
         return true;
     }
     default:

@@ -1,4 +1,5 @@
 #include "RawClient.h"
+#include "CilentComm/SocketClient/MessageIds.h"
 
 #include <arpa/inet.h>
 #include <cerrno>
@@ -146,11 +147,11 @@ bool RawClient::closedByServer() {
 }
 
 bool RawClient::pingBarrier(std::vector<int>* before) {
-    if (!send(1400000, account))
+    if (!send(MSG_PING, account))
         return false;
     Answer a;
     while (receive(a)) {
-        if (a.id == 1400001)
+        if (a.id == MSG_PING_ANSWER)
             return true;
         if (before != nullptr)
             before->push_back(a.id);

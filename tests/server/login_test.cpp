@@ -1,4 +1,5 @@
 // The login server: the login chain, the game-server table and the hall requests.
+#include "CilentComm/SocketClient/MessageIds.h"
 #include "ServerFixture.h"
 
 using namespace servertest;
@@ -16,10 +17,10 @@ TEST_F(LoginServer, FirstLoginAsksForANicknameThenGivesTheTable) {
     RawClient client;
     ASSERT_TRUE(client.connect(servers_->loginPort()));
     client.account = "newbie";
-    ASSERT_TRUE(client.send(1000, "newbie", "name,newbie,pass,secret,pid,0"));
+    ASSERT_TRUE(client.send(MSG_LOGIN, "newbie", "name,newbie,pass,secret,pid,0"));
     Answer a;
     ASSERT_TRUE(client.receive(a));
-    ASSERT_EQ(a.id, 1002);
+    ASSERT_EQ(a.id, MSG_LOGIN_OK);
     EXPECT_EQ(a.value("playerdb", "playerdb", "binding"), "0");
     EXPECT_EQ(a.managers()->getLevels("userdb"), nullptr);
     const std::string token = a.name;
@@ -31,16 +32,17 @@ TEST_F(LoginServer, FirstLoginAsksForANicknameThenGivesTheTable) {
     other.password = "x";
     other.nickname = "Taken";
     servers_->addAccount(other);
-    for (auto [nick, id] : {std::pair<const char*, int>{"Taken", 1103},
-                            {"ThisNicknameIsFarTooLongToBeShown", 1102},
-                            {"a:b", 1102}}) {
-        ASSERT_TRUE(client.send(1100, token, std::string("name,newbie,pass,secret,pid,") + nick));
+    for (auto [nick, id] : {std::pair<const char*, int>{"Taken", MSG_NICKNAME_REFUSED_OTHER},
+                            {"ThisNicknameIsFarTooLongToBeShown", MSG_NICKNAME_REFUSED},
+                            {"a:b", MSG_NICKNAME_REFUSED}}) {
+        ASSERT_TRUE(
+            client.send(MSG_NICKNAME, token, std::string("name,newbie,pass,secret,pid,") + nick));
         ASSERT_TRUE(client.receive(a));
         EXPECT_EQ(a.id, id) << nick;
     }
-    ASSERT_TRUE(client.send(1100, token, "name,newbie,pass,secret,pid,Newbie"));
+    ASSERT_TRUE(client.send(MSG_NICKNAME, token, "name,newbie,pass,secret,pid,Newbie"));
     ASSERT_TRUE(client.receive(a));
-    ASSERT_EQ(a.id, 1101);
+    ASSERT_EQ(a.id, MSG_NICKNAME_OK);
     for (const char* key :
          {"name", "pid", "Id", "Gold", "Card", "TotalPoint", "SeatPos", "roomNumber", "RoomMode"})
         EXPECT_FALSE(a.value("userdb", key).empty()) << key;
@@ -48,9 +50,9 @@ TEST_F(LoginServer, FirstLoginAsksForANicknameThenGivesTheTable) {
     EXPECT_EQ(a.value("userdb", "SeatPos"), "-1");
     EXPECT_EQ(a.value("userdb", "Gold"), "1000");
 
-    ASSERT_TRUE(client.send(1003, a.name));
+    ASSERT_TRUE(client.send(MSG_SERVER_TABLE, a.name));
     ASSERT_TRUE(client.receive(a));
-    ASSERT_EQ(a.id, 1004);
+    ASSERT_EQ(a.id, MSG_SERVER_TABLE_ANSWER);
     // One manager per table size, one group per server, named by its prefix.
     for (int mode = 2; mode <= 4; ++mode) {
         const std::string type = "G13_Corvell_" + std::to_string(mode - 1);
@@ -88,11 +90,12 @@ TEST_F(LoginServer, ReturningPlayerAndTheRefusals) {
         const char* body;
         int answer;
     };
-    for (const Case& c : {Case{"name,ann,pass,wrong", 1001}, Case{"name,nobody,pass,pw", 1001},
-                          Case{"name,bob,pass,pw", 1006}}) {
+    for (const Case& c : {Case{"name,ann,pass,wrong", MSG_LOGIN_REFUSED},
+                          Case{"name,nobody,pass,pw", MSG_LOGIN_REFUSED},
+                          Case{"name,bob,pass,pw", MSG_LOGIN_REFUSED_OTHER}}) {
         RawClient other;
         ASSERT_TRUE(other.connect(servers_->loginPort()));
-        ASSERT_TRUE(other.send(1000, "x", c.body));
+        ASSERT_TRUE(other.send(MSG_LOGIN, "x", c.body));
         Answer a;
         ASSERT_TRUE(other.receive(a));
         EXPECT_EQ(a.id, c.answer) << c.body;
@@ -100,10 +103,10 @@ TEST_F(LoginServer, ReturningPlayerAndTheRefusals) {
     // The returning player's answer carries the whole userdb group.
     RawClient again;
     ASSERT_TRUE(again.connect(servers_->loginPort()));
-    ASSERT_TRUE(again.send(1000, "ann", "name,ann,pass,pw"));
+    ASSERT_TRUE(again.send(MSG_LOGIN, "ann", "name,ann,pass,pw"));
     Answer a;
     ASSERT_TRUE(again.receive(a));
-    ASSERT_EQ(a.id, 1002);
+    ASSERT_EQ(a.id, MSG_LOGIN_OK);
     EXPECT_EQ(a.value("userdb", "userdb", "pid"), "Ann");
     EXPECT_EQ(a.value("userdb", "userdb", "Gold"), "50");
     EXPECT_EQ(a.value("userdb", "userdb", "Card"), "4");
@@ -111,7 +114,7 @@ TEST_F(LoginServer, ReturningPlayerAndTheRefusals) {
     // 1003 on a connection that never logged in gets nothing; the ping still answers.
     RawClient stranger;
     ASSERT_TRUE(stranger.connect(servers_->loginPort()));
-    ASSERT_TRUE(stranger.send(1003, "T1"));
+    ASSERT_TRUE(stranger.send(MSG_SERVER_TABLE, "T1"));
     std::vector<int> before;
     ASSERT_TRUE(stranger.pingBarrier(&before));
     EXPECT_TRUE(before.empty());
@@ -123,10 +126,10 @@ TEST_F(LoginServer, MaintenanceAnswers1005) {
     startServers(options);
     RawClient client;
     ASSERT_TRUE(client.connect(servers_->loginPort()));
-    ASSERT_TRUE(client.send(1000, "ann", "name,ann,pass,pw"));
+    ASSERT_TRUE(client.send(MSG_LOGIN, "ann", "name,ann,pass,pw"));
     Answer a;
     ASSERT_TRUE(client.receive(a));
-    EXPECT_EQ(a.id, 1005);
+    EXPECT_EQ(a.id, MSG_LOGIN_REFUSED_HALT);
 }
 
 TEST_F(LoginServer, HallRequests) {
@@ -136,35 +139,40 @@ TEST_F(LoginServer, HallRequests) {
     Answer a;
 
     // Ping.
-    ASSERT_TRUE(client.send(1400000, "ann"));
+    ASSERT_TRUE(client.send(MSG_PING, "ann"));
     ASSERT_TRUE(client.receive(a));
-    EXPECT_EQ(a.id, 1400001);
+    EXPECT_EQ(a.id, MSG_PING_ANSWER);
 
     // A game server to create on, for each type; an unknown type has none.
-    ASSERT_TRUE(client.send(1200, "ann", "GameType,G13_Corvell_2"));
+    ASSERT_TRUE(client.send(MSG_CREATE_SERVER, "ann", "GameType,G13_Corvell_2"));
     ASSERT_TRUE(client.receive(a));
-    ASSERT_EQ(a.id, 1201);
+    ASSERT_EQ(a.id, MSG_CREATE_SERVER_OK);
     EXPECT_EQ(a.value("GameType"), "G13_Corvell_2");
     EXPECT_EQ(a.value("IPv4"), "127.0.0.1");
     EXPECT_EQ(a.value("GameRoom").substr(0, 1), "2");
-    ASSERT_TRUE(client.send(1200, "ann", "GameType,G13_Corvell_9"));
+    ASSERT_TRUE(client.send(MSG_CREATE_SERVER, "ann", "GameType,G13_Corvell_9"));
     ASSERT_TRUE(client.receive(a));
-    EXPECT_EQ(a.id, 1202);
+    EXPECT_EQ(a.id, MSG_CREATE_SERVER_NONE);
 
     // No held room.
-    ASSERT_TRUE(client.send(99996, "ann"));
+    ASSERT_TRUE(client.send(MSG_HELD_ROOM_SERVER, "ann"));
     ASSERT_TRUE(client.receive(a));
-    EXPECT_EQ(a.id, 99994);
+    EXPECT_EQ(a.id, MSG_HELD_ROOM_SERVER_NONE);
 
     // Payment checks: nothing, then a credit collected once.
-    for (int id : {103000, 102000}) {
-        ASSERT_TRUE(client.send(id, "ann"));
+    struct Check {
+        int ask, none, credited;
+    };
+    for (const Check& c :
+         {Check{MSG_CREDIT_CHECK, MSG_CREDIT_CHECK_NONE, MSG_CREDIT_CHECK_CREDITED},
+          Check{MSG_PAY_CHECK, MSG_PAY_CHECK_NONE, MSG_PAY_CHECK_CREDITED}}) {
+        ASSERT_TRUE(client.send(c.ask, "ann"));
         ASSERT_TRUE(client.receive(a));
-        EXPECT_EQ(a.id, id + 2);
+        EXPECT_EQ(a.id, c.none);
         ASSERT_TRUE(servers_->creditPending("ann", 300));
-        ASSERT_TRUE(client.send(id, "ann"));
+        ASSERT_TRUE(client.send(c.ask, "ann"));
         ASSERT_TRUE(client.receive(a));
-        EXPECT_EQ(a.id, id + 1);
+        EXPECT_EQ(a.id, c.credited);
         EXPECT_EQ(a.value("recharge"), "300");
     }
     EXPECT_EQ(servers_->account("ann")->gold, 1600);
@@ -175,11 +183,11 @@ TEST_F(LoginServer, HallRequests) {
     const std::string refId = servers_->account("ref")->userId;
     const std::string ownId = servers_->account("ann")->userId;
     const int cards = servers_->account("ann")->cards;
-    for (auto [code, id] : {std::pair<std::string, int>{"999999", 101002},
-                            {ownId, 101004},
-                            {refId, 101001},
-                            {refId, 101004}}) {
-        ASSERT_TRUE(client.send(101000, "ann", "binding," + code));
+    for (auto [code, id] : {std::pair<std::string, int>{"999999", MSG_INVITE_CODE_UNKNOWN},
+                            {ownId, MSG_INVITE_CODE_REFUSED},
+                            {refId, MSG_INVITE_CODE_OK},
+                            {refId, MSG_INVITE_CODE_REFUSED}}) {
+        ASSERT_TRUE(client.send(MSG_INVITE_CODE, "ann", "binding," + code));
         ASSERT_TRUE(client.receive(a));
         EXPECT_EQ(a.id, id) << code;
     }
@@ -187,11 +195,11 @@ TEST_F(LoginServer, HallRequests) {
     EXPECT_EQ(servers_->account("ann")->binding, refId);
 
     // The background keep-alive gets no answer.
-    ASSERT_TRUE(client.send(99997, "NULL"));
+    ASSERT_TRUE(client.send(MSG_HEARTBEAT_PING, "NULL"));
     std::vector<int> before;
     ASSERT_TRUE(client.pingBarrier(&before));
     EXPECT_TRUE(before.empty());
-    EXPECT_EQ(servers_->receivedCount(kLoginServer, 99997), 1u);
+    EXPECT_EQ(servers_->receivedCount(kLoginServer, MSG_HEARTBEAT_PING), 1u);
 }
 
 TEST_F(LoginServer, HallRequestsNeedALoginOnTheConnection) {
@@ -204,8 +212,10 @@ TEST_F(LoginServer, HallRequestsNeedALoginOnTheConnection) {
     RawClient stranger;
     ASSERT_TRUE(stranger.connect(servers_->loginPort()));
     stranger.account = "ann";
-    for (int id : {103000, 102000, 101000, 1200, 99996})
-        ASSERT_TRUE(stranger.send(id, "ann", id == 1200 ? "GameType,G13_Corvell_1" : ""));
+    for (int id : {MSG_CREDIT_CHECK, MSG_PAY_CHECK, MSG_INVITE_CODE, MSG_CREATE_SERVER,
+                   MSG_HELD_ROOM_SERVER})
+        ASSERT_TRUE(
+            stranger.send(id, "ann", id == MSG_CREATE_SERVER ? "GameType,G13_Corvell_1" : ""));
     std::vector<int> before;
     ASSERT_TRUE(stranger.pingBarrier(&before));
     EXPECT_TRUE(before.empty());

@@ -1,4 +1,5 @@
 // The servers' own framing and record text against the game's coder, and the table rules.
+#include "CilentComm/SocketClient/MessageIds.h"
 #include "RawClient.h"
 
 #include "localserver/Rules.h"
@@ -19,7 +20,8 @@ PacketKey gameKey() {
 } // namespace
 
 TEST(ServerWire, HeaderOnlyPacketIsTheFixedVector) {
-    const std::string bytes = encodePacket(Packet{"NULL", 99997, kNoBody, ""}, gameKey());
+    const std::string bytes =
+        encodePacket(Packet{"NULL", MSG_HEARTBEAT_PING, kNoBody, ""}, gameKey());
     ASSERT_EQ(bytes.size(), 140u);
     EXPECT_EQ(bytes.substr(0, 4), std::string("\x8c\0\0\0", 4));
     EXPECT_EQ(bytes.substr(4, 5), std::string("NULL\0", 5));
@@ -27,14 +29,15 @@ TEST(ServerWire, HeaderOnlyPacketIsTheFixedVector) {
     EXPECT_EQ(bytes.substr(132, 4), std::string("\x9d\x86\x01\0", 4)); // 99997
     EXPECT_EQ(bytes.substr(136, 4), std::string(4, '\0'));
     // The game's builder makes the same bytes.
-    const auto game = servertest::RawClient::bytes(99997, "NULL", "", 0);
+    const auto game = servertest::RawClient::bytes(MSG_HEARTBEAT_PING, "NULL", "", 0);
     EXPECT_EQ(std::string(game.begin(), game.end()), bytes);
 }
 
 TEST(ServerWire, BodyPacketMatchesTheGameCoderBothWays) {
-    const std::string bytes = encodePacket(Packet{"abc", 1000, kFieldsBody, "mode,2"}, gameKey());
+    const std::string bytes =
+        encodePacket(Packet{"abc", MSG_LOGIN, kFieldsBody, "mode,2"}, gameKey());
     ASSERT_EQ(bytes.size(), 147u);
-    const auto game = servertest::RawClient::bytes(1000, "abc", "mode,2", 3);
+    const auto game = servertest::RawClient::bytes(MSG_LOGIN, "abc", "mode,2", 3);
     EXPECT_EQ(std::string(game.begin(), game.end()), bytes);
 
     Packet back;
@@ -43,7 +46,7 @@ TEST(ServerWire, BodyPacketMatchesTheGameCoderBothWays) {
                               bytes.size() - 4, gameKey(), back, &why))
         << why;
     EXPECT_EQ(back.name, "abc");
-    EXPECT_EQ(back.id, 1000);
+    EXPECT_EQ(back.id, MSG_LOGIN);
     EXPECT_EQ(back.bodyType, kFieldsBody);
     EXPECT_EQ(back.body, "mode,2");
 }
