@@ -7,6 +7,7 @@
 #include "CilentComm/SocketClient/MessageIds.h"
 #include "CommonUIFile/LoadingLayer.h"
 #include "GUI/Base/VXAudioEngine.h"
+#include "Interface/RoomLogic.h"
 #include "hostkit/base/Log.h"
 #include "hostkit/scene/Director.h"
 #include "hostkit/scene/Scene.h"
@@ -130,7 +131,7 @@ CCConfig::CCConfig() : Singleton<CCConfig>(this), CClineConfig() {}
 CCConfig::~CCConfig() {
     // Pay threads call Sends, so they end before the link part goes.
     payConfirmation_.stop();
-    // The room logic's singleton is destroyed here (first) once the room logic exists.
+    RoomLogic::DestroySingletonPtr();
     VX::VXAudioEngine::destroyInstance();
 }
 
@@ -309,7 +310,8 @@ void CCConfig::ResetData() {
         player->setIsRoundEND(false);
         player->setRoundALL(0);
     }
-    // The room logic's requested room number joins here with the room logic.
+    if (RoomLogic* logic = RoomLogic::existing())
+        logic->setRequestedRoomNumber("-1");
 }
 
 namespace {

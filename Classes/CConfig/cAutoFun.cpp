@@ -28,6 +28,10 @@ int cAutoFun::exec(int messageId, sMap* packet) {
     }
 }
 
+int cAutoFun::erase(int messageId) {
+    return handlers_ && handlers_->erase(messageId) != 0 ? 1 : 0;
+}
+
 void cAutoFun::clear() {
     if (handlers_)
         handlers_->clear();

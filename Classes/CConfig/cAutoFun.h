@@ -25,6 +25,8 @@ public:
     int insert(int messageId, Handler handler);
     // The handler's result; 0 when none is registered, it is empty or it throws.
     int exec(int messageId, sMap* packet);
+    // Removes the id's handler; 0 when there was none. Safe while that handler runs.
+    int erase(int messageId);
     // Removes every handler; the map itself stays for the program's life.
     void clear();
 

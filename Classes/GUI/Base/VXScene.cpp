@@ -4,6 +4,7 @@
 #include "CConfig/cAutoFun.h"
 #include "CilentComm/SocketClient/MessageIds.h"
 #include "CilentComm/SocketClient/sMap.h"
+#include "Interface/RoomLogic.h"
 #include "hostkit/files/Settings.h"
 #include "hostkit/scene/Director.h"
 
@@ -85,10 +86,10 @@ void VXScene::checkHearteatFeedBack(float) {
 void VXScene::onConnectionLost() {
     CCConfig* config = Singleton<CCConfig>::mSingleton;
     if (config->getCurrentGameSrv() != nullptr) {
-        // A game server dropped: the hall then offers the way back to the room. The room
-        // logic's SetGameSrvConnect(false) and, in the game scene, the hall and table panel
-        // switch come here with those classes.
+        // A game server dropped: the hall then offers the way back to the room. In the game
+        // scene the hall and table panel switch comes here with that scene.
         config->setPingSuspended(true);
+        RoomLogic::getSingletonPtr()->SetGameSrvConnect(false);
         return;
     }
     if (config->isSilentClose()) {

@@ -1,0 +1,504 @@
+#include "Interface/RoomLogic.h"
+
+#include "Basic/LevelManage.h"
+#include "Basic/Levels.h"
+#include "Basic/sLevelManage.h"
+#include "CConfig/CCConfig.h"
+#include "CConfig/cAutoFun.h"
+#include "CilentComm/SocketClient/MessageIds.h"
+#include "CilentComm/SocketClient/cPack.h"
+#include "CilentComm/SocketClient/sMap.h"
+#include "DBConfig/DBConfig.h"
+#include "GUI/EventControllerDispatcher.h"
+#include "GUI/InternalFault.h"
+#include "Interface/IGameMessage.h"
+#include "Interface/IRoomEventMessage.h"
+#include "hostkit/files/Settings.h"
+#include "hostkit/scene/Director.h"
+#include "hostkit/scene/Scene.h"
+#include "playerdb/cPlayer.h"
+
+#include <algorithm>
+#include <memory>
+
+namespace {
+
+RoomLogic* instance_ = nullptr;
+
+const char* const kCreateLoading = "HallEvent.CREATE.LOADING";
+const char* const kRemoveLoading = "HallEvent.REMOVE.LOADING";
+
+CCConfig* config() {
+    return Singleton<CCConfig>::mSingleton;
+}
+
+cPlayer* player() {
+    return Singleton<cPlayer>::mSingleton;
+}
+
+void raise(const char* event) {
+    if (EventControllerDispatcher* bus = Singleton<EventControllerDispatcher>::mSingleton)
+        bus->TriggerEvent(event, hostkit::Value(0));
+}
+
+// A request template of block "cdataStructure"; null when the block or the group is missing.
+Levels* requestTemplate(const char* name) {
+    DBConfig* db = Singleton<DBConfig>::mSingleton;
+    LevelManage* block = db ? db->getdatatoC() : nullptr;
+    return block ? block->getLevels(name) : nullptr;
+}
+
+// One received answer, unpacked the way every handler here starts.
+struct Answer {
+    int id = LEVELS_NO_VALUE;
+    int bodyType = LEVELS_NO_VALUE;
+    std::string name;
+    std::unique_ptr<def> record;
+
+    // A body was announced and none came back: the answer cannot be read.
+    bool readable() const { return record != nullptr || bodyType == packet::kNoBody; }
+    // The record as the type the message carries; null for none or another type.
+    template <class T>
+    T* as() const {
+        return dynamic_cast<T*>(record.get());
+    }
+};
+
+Answer unpack(sMap* packet) {
+    Answer a;
+    if (CCConfig* c = config())
+        a.record.reset(c->getPack(packet, a.id, a.bodyType, a.name));
+    return a;
+}
+
+bool allDigits(const std::string& text) {
+    return !text.empty() &&
+           std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// Every handler reaches the room logic through this, so a handler left in the registry after
+// the room logic went does nothing.
+cAutoFun::Handler handlerOf(int (RoomLogic::*handler)(sMap*)) {
+    return [handler](sMap* packet) {
+        RoomLogic* logic = RoomLogic::existing();
+        return logic ? (logic->*handler)(packet) : 0;
+    };
+}
+
+void registerHandler(int id, cAutoFun::Handler handler) {
+    if (cAutoFun* handlers = Singleton<cAutoFun>::mSingleton)
+        handlers->insert(id, std::move(handler));
+}
+
+} // namespace
+
+RoomLogic::RoomLogic() = default;
+
+RoomLogic::~RoomLogic() = default;
+
+RoomLogic* RoomLogic::getSingletonPtr() {
+    if (instance_ == nullptr)
+        instance_ = new RoomLogic();
+    return instance_;
+}
+
+RoomLogic* RoomLogic::existing() {
+    return instance_;
+}
+
+void RoomLogic::DestroySingletonPtr() {
+    RoomLogic* gone = instance_;
+    instance_ = nullptr;
+    if (gone)
+        gone->release();
+}
+
+void RoomLogic::clearMode() {
+    tableSize_ = -1;
+    chosenMode_ = -1;
+}
+
+// --- observers ---
+
+namespace {
+
+template <class T>
+void addOnce(std::vector<T*>& set, T* observer) {
+    if (observer && std::find(set.begin(), set.end(), observer) == set.end())
+        set.push_back(observer);
+}
+
+template <class T>
+void removeFrom(std::vector<T*>& set, T* observer) {
+    set.erase(std::remove(set.begin(), set.end(), observer), set.end());
+}
+
+// An observer may remove itself or others (a table screen closing inside its handler), so the
+// walk goes over a snapshot and asks the live set before each call.
+template <class T, class Call>
+void dispatchOver(const std::vector<T*>& live, const Call& call) {
+    const std::vector<T*> snapshot = live;
+    for (T* observer : snapshot) {
+        if (std::find(live.begin(), live.end(), observer) == live.end())
+            continue;
+        if (call(observer))
+            return;
+    }
+}
+
+} // namespace
+
+void RoomLogic::addRoomObserver(IRoomEventMessage* observer) {
+    addOnce(roomObservers_, observer);
+}
+
+void RoomLogic::removeRoomObserver(IRoomEventMessage* observer) {
+    removeFrom(roomObservers_, observer);
+}
+
+void RoomLogic::addGameObServer(IGameMessage* observer) {
+    addOnce(gameObservers_, observer);
+}
+
+void RoomLogic::removeGameObServer(IGameMessage* observer) {
+    removeFrom(gameObservers_, observer);
+}
+
+void RoomLogic::dispatchRoomMessage(const RoomCall& call) {
+    dispatchOver(roomObservers_, call);
+}
+
+void RoomLogic::dispatchGameMessage(const GameCall& call) {
+    dispatchOver(gameObservers_, call);
+}
+
+// --- table factories ---
+
+bool RoomLogic::BindGame(const std::string& name, GameFactory factory) {
+    return factories_.emplace(name, std::move(factory)).second;
+}
+
+bool RoomLogic::UnBindGame(const std::string& name) {
+    return factories_.erase(name) != 0;
+}
+
+hostkit::Node* RoomLogic::startGameClient(const std::string& name) {
+    auto it = factories_.find(name);
+    if (it == factories_.end() || !it->second)
+        return nullptr;
+    return it->second();
+}
+
+// --- table messages ---
+
+int RoomLogic::AddGameLogicEvent(int id) {
+    registerHandler(id, handlerOf(&RoomLogic::dealGameMessage));
+    return 1;
+}
+
+int RoomLogic::dealGameMessage(sMap* packet) {
+    Answer answer = unpack(packet);
+    if (!answer.readable())
+        return -1;
+    const int id = answer.id;
+    def* record = answer.record.get();
+    dispatchGameMessage(
+        [id, record](IGameMessage* o) { return o->dealGameMessage(id, record) != 0; });
+    // Nothing of this object is touched after the dispatch: an observer may have closed the
+    // table. The record goes with the answer.
+    return 1;
+}
+
+// --- room requests ---
+
+int RoomLogic::initHallMessage() {
+    initCreateSocketCommunication();
+    CreateRoomCommunication();
+    initJoinSocketCommunication();
+    JoinRoomCommunication();
+    // The resume answers' handlers (10309 to 10311) join here with the return to a room.
+    return 1;
+}
+
+void RoomLogic::initCreateSocketCommunication() {
+    for (int id : {MSG_CREATE_SERVER_OK, MSG_CREATE_SERVER_NONE})
+        registerHandler(id, handlerOf(&RoomLogic::onCreateAddress));
+}
+
+void RoomLogic::CreateRoomCommunication() {
+    for (int id : {MSG_CREATE_ROOM_OK, MSG_CREATE_ROOM_REFUSED, MSG_CREATE_ROOM_BUSY,
+                   MSG_CREATE_ROOM_NO_CARDS})
+        registerHandler(id, handlerOf(&RoomLogic::onCreateAnswer));
+}
+
+void RoomLogic::initJoinSocketCommunication() {
+    for (int id : {MSG_JOIN_SERVER_OK, MSG_JOIN_SERVER_NONE})
+        registerHandler(id, handlerOf(&RoomLogic::onJoinAddress));
+}
+
+void RoomLogic::JoinRoomCommunication() {
+    for (int id :
+         {MSG_JOIN_ROOM_OK, MSG_JOIN_ROOM_NOT_FOUND, MSG_JOIN_ROOM_REFUSED, MSG_JOIN_ROOM_QUIT})
+        registerHandler(id, handlerOf(&RoomLogic::onJoinAnswer));
+}
+
+int RoomLogic::InGameSrv() {
+    cPlayer* p = player();
+    return p ? sendGameSrv(p->getPid(), p->getAccount(), p->getPassword(), false) : 0;
+}
+
+int RoomLogic::JoinGameSrv() {
+    cPlayer* p = player();
+    return p ? sendGameSrv(p->getPid(), p->getAccount(), p->getPassword(), true) : 0;
+}
+
+int RoomLogic::sendGameSrv(const std::string&, const std::string& account,
+                           const std::string& password, bool join) {
+    Levels* login = requestTemplate("User");
+    if (login == nullptr || login->changeStrValue("name", account) == 0 ||
+        login->changeStrValue("pass", password) == 0) {
+        showInternalFault(__LINE__, __FILE__);
+        return 0;
+    }
+    CCConfig* link = config();
+    if (link == nullptr || link->Sends(login, MSG_LOGIN, account) == 0)
+        return 0;
+    armOnce(kCheckTimer, &RoomLogic::updateForCheck);
+    for (int id : {MSG_LOGIN_OK, MSG_LOGIN_REFUSED, MSG_LOGIN_REFUSED_QUIT}) {
+        registerHandler(id, [join](sMap* packet) {
+            RoomLogic* logic = RoomLogic::existing();
+            return logic ? logic->onLoginAnswer(packet, join) : 0;
+        });
+    }
+    return 1;
+}
+
+int RoomLogic::landGameSrv() {
+    cPlayer* p = player();
+    Levels* create = requestTemplate("GameNumberType");
+    if (p == nullptr || create == nullptr || create->changeIntValue("GameNumber", rounds_) == 0 ||
+        create->changeIntValue("SelectHorse", horse_) == 0 ||
+        create->changeIntValue("HorseSuit", horseSuit_) == 0 ||
+        create->changeIntValue("HorsePoint", horsePoint_) == 0 ||
+        create->changeIntValue("RoomMode", chosenMode_ - 1) == 0 ||
+        create->changeStrValue("head", p->getHeadUrl()) == 0) {
+        showInternalFault(__LINE__, __FILE__);
+        return 0;
+    }
+    armOnce(kWaitTimer, &RoomLogic::updateForWait);
+    CCConfig* link = config();
+    return link ? link->Sends(create, MSG_CREATE_ROOM, p->getAccount()) : 0;
+}
+
+int RoomLogic::landJoinGameSrv(const std::string& room) {
+    raise(kCreateLoading);
+    cPlayer* p = player();
+    Levels* join = requestTemplate("JoinRoom");
+    if (p == nullptr || join == nullptr || join->changeStrValue("roomNumber", room) == 0 ||
+        join->changeStrValue("roomPassword", "0") == 0 ||
+        join->changeStrValue("head", p->getHeadUrl()) == 0 ||
+        join->changeIntValue("RoomMode", chosenMode_ - 1) == 0) {
+        showInternalFault(__LINE__, __FILE__);
+        return 0;
+    }
+    armOnce(kWaitTimer, &RoomLogic::updateForWait);
+    CCConfig* link = config();
+    return link ? link->Sends(join, MSG_JOIN_ROOM, p->getAccount()) : 0;
+}
+
+std::string RoomLogic::getHorseInfo(char suit, char point) {
+    horseSuit_ = suit;
+    horsePoint_ = point;
+    DBConfig* db = Singleton<DBConfig>::mSingleton;
+    LevelManage* script = db ? db->getHttpUpAutoSpript("config") : nullptr;
+    if (script == nullptr)
+        return "";
+    for (const char* name : {"Card1", "Card2", "Card3"}) {
+        const Levels* card = script->getLevels(name);
+        if (card && card->getIntValue("HorseSuit") == suit &&
+            card->getIntValue("HorsePoint") == point)
+            return card->getStrValue("path");
+    }
+    return "";
+}
+
+// --- answers ---
+
+int RoomLogic::onLoginAnswer(sMap* packet, bool join) {
+    cancel(kCheckTimer);
+    Answer answer = unpack(packet);
+    if (!answer.readable())
+        return -1;
+    if (answer.id == MSG_LOGIN_REFUSED || answer.id == MSG_LOGIN_REFUSED_QUIT) {
+        const int id = answer.id;
+        dispatchRoomMessage([id](IRoomEventMessage* o) { return o->ConnectRoom(id) != 0; });
+        return -1;
+    }
+    if (answer.record && answer.as<sLevelManage>() == nullptr)
+        return -1;
+    cPlayer* p = player();
+    if (p == nullptr)
+        return -1;
+    p->insert(static_cast<sLevelManage*>(answer.record.release()));
+    if (p->getLevel("userdb", "userdb") == nullptr)
+        return -1;
+    const int sent = join ? landJoinGameSrv(roomNumber_) : landGameSrv();
+    if (sent == 0)
+        return -1;
+    gameServerLogin_ = true;
+    return 1;
+}
+
+bool RoomLogic::connectToAddressReply() {
+    CCConfig* link = config();
+    if (link == nullptr || !addressReply_) {
+        addressReply_.reset();
+        return false;
+    }
+    link->setRequestedClose(true);
+    const std::string host = addressReply_->getStrValue("IPv4");
+    const int port = addressReply_->getIntValue("PORT");
+    if (link->CilentOL(host, port) == nullptr) {
+        addressReply_.reset();
+        return false;
+    }
+    link->setCurrentGameSrv(addressReply_.release());
+    return true;
+}
+
+int RoomLogic::onCreateAddress(sMap* packet) {
+    Answer answer = unpack(packet);
+    if (!answer.readable())
+        return -1;
+    if (answer.id == MSG_CREATE_SERVER_NONE) {
+        dispatchRoomMessage(
+            [](IRoomEventMessage* o) { return o->ConnectRoom(MSG_CREATE_SERVER_NONE) != 0; });
+        return 1;
+    }
+    if (answer.as<Levels>() == nullptr)
+        return -1;
+    addressReply_.reset(static_cast<Levels*>(answer.record.release()));
+    if (!connectToAddressReply()) {
+        raise(kRemoveLoading);
+        return -1;
+    }
+    if (InGameSrv() == 0) {
+        raise(kRemoveLoading);
+        return -1;
+    }
+    return 1;
+}
+
+int RoomLogic::onJoinAddress(sMap* packet) {
+    Answer answer = unpack(packet);
+    if (!answer.readable())
+        return -1;
+    if (answer.id == MSG_JOIN_SERVER_NONE) {
+        dispatchRoomMessage(
+            [](IRoomEventMessage* o) { return o->JoinGameRoomError(MSG_JOIN_SERVER_NONE) != 0; });
+        return 1;
+    }
+    if (answer.as<Levels>() == nullptr) {
+        raise(kRemoveLoading);
+        return -1;
+    }
+    addressReply_.reset(static_cast<Levels*>(answer.record.release()));
+    if (!connectToAddressReply()) {
+        raise(kRemoveLoading);
+        return -1;
+    }
+    // The return road's login (ReconnectGameSrv(false)) joins here with the return to a room.
+    return 1;
+}
+
+int RoomLogic::onCreateAnswer(sMap* packet) {
+    cancel(kWaitTimer);
+    Answer answer = unpack(packet);
+    if (!answer.readable()) {
+        raise(kRemoveLoading);
+        return -1;
+    }
+    const int id = answer.id;
+    if (id != MSG_CREATE_ROOM_OK) {
+        dispatchRoomMessage([id](IRoomEventMessage* o) { return o->CreateRoomError(id) != 0; });
+        return 1;
+    }
+    // The room number goes into the player's record file names: digits only.
+    Levels* room = answer.as<Levels>();
+    if (room == nullptr || !allDigits(room->getStrValue("roomNumber"))) {
+        raise(kRemoveLoading);
+        return -1;
+    }
+    dispatchRoomMessage([room](IRoomEventMessage* o) { return o->InGameRoom(room) != 0; });
+    return 1;
+}
+
+int RoomLogic::onJoinAnswer(sMap* packet) {
+    cancel(kWaitTimer);
+    Answer answer = unpack(packet);
+    if (!answer.readable())
+        return -1;
+    const int id = answer.id;
+    if (id == MSG_JOIN_ROOM_OK) {
+        LevelManage* seats = answer.as<LevelManage>();
+        if (seats == nullptr)
+            return -1;
+        const int rounds = seats->groups().empty()
+                               ? 0
+                               : seats->groups().begin()->second->getIntValue("RoundCount");
+        if (cPlayer* p = player())
+            p->setRoundALL(rounds);
+        rounds_ = rounds;
+        dispatchRoomMessage(
+            [seats](IRoomEventMessage* o) { return o->InJoinGameRoom(seats) != 0; });
+        return 1;
+    }
+    if (id == MSG_JOIN_ROOM_NOT_FOUND || id == MSG_JOIN_ROOM_REFUSED) {
+        dispatchRoomMessage([id](IRoomEventMessage* o) { return o->JoinGameRoomError(id) != 0; });
+        if (CCConfig* c = config())
+            c->ResetData();
+        return 1;
+    }
+    raise(kRemoveLoading);
+    return -1;
+}
+
+// --- waits ---
+
+void RoomLogic::armOnce(const char* key, void (RoomLogic::*expiry)(float)) {
+    hostkit::Scene* running = hostkit::Director::get().runningScene();
+    if (running == nullptr)
+        return;
+    // Armed again, the wait starts over.
+    running->scheduleOnce(
+        key,
+        [expiry](float dt) {
+            if (RoomLogic* logic = RoomLogic::existing())
+                (logic->*expiry)(dt);
+        },
+        kAnswerWait);
+}
+
+void RoomLogic::cancel(const char* key) {
+    if (hostkit::Scene* running = hostkit::Director::get().runningScene())
+        running->unschedule(key);
+}
+
+namespace {
+
+void answerLate() {
+    hostkit::Settings::get().setBool("CloseSocket", true);
+    hostkit::Settings::get().flush();
+    if (CCConfig* c = config())
+        c->CallScene();
+}
+
+} // namespace
+
+void RoomLogic::updateForWait(float) {
+    answerLate();
+}
+
+void RoomLogic::updateForCheck(float) {
+    answerLate();
+}

@@ -1,0 +1,467 @@
+// The room logic without a network: answers delivered through the scene pump, the observer
+// dispatch, the table factories and messages, the horse cards of the update script, and the
+// 10 s waits on the manual clock. The wire side is in tests/e2e.
+
+#include "RoomFixture.h"
+
+#include "CConfig/CCConfig.h"
+#include "CConfig/CCSceneList.h"
+#include "CConfig/cAutoFun.h"
+#include "CilentComm/SocketClient/MessageIds.h"
+#include "GUI/XMessagebox.h"
+#include "Interface/GameEventMessage.h"
+#include "Interface/RoomLogic.h"
+#include "hostkit/base/Log.h"
+#include "hostkit/files/Settings.h"
+#include "hostkit/scene/Scene.h"
+#include "playerdb/cPlayer.h"
+#include "support/FrameDriver.h"
+#include "support/LoopbackPeer.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using roomtest::LoadingEvents;
+using roomtest::LoggingObserver;
+using roomtest::received;
+using roomtest::RecordingScene;
+using Log = std::vector<std::string>;
+
+const char* const kCreate = "HallEvent.CREATE.LOADING";
+const char* const kRemove = "HallEvent.REMOVE.LOADING";
+
+cAutoFun& handlers() {
+    return *Singleton<cAutoFun>::mSingleton;
+}
+
+RoomLogic& logic() {
+    return *RoomLogic::getSingletonPtr();
+}
+
+class RoomLogicTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        handlers().clear();
+        hostkit::Settings::get().setBool("CloseSocket", false);
+        scenes_.setSceneMaker(CCSceneList::SceneId_Login, [this] {
+            login_ = hostkit::create<RecordingScene>();
+            return login_;
+        });
+        scenes_.setSceneMaker(CCSceneList::SceneId_Game, [this] {
+            game_ = hostkit::create<RecordingScene>();
+            return game_;
+        });
+        ASSERT_TRUE(db_.LoadAutoSpript("Script/DBConfigAuto.txt"));
+        enter(CCSceneList::SceneId_Game);
+        auto* tables = new sLevelManage();
+        ASSERT_TRUE(tables->setBuffer(
+            "[^userdb=[userdb=name,acc1,pid,Ann,Id,77,roomNumber,201234,SeatPos,1]^]", true));
+        player_.insert(tables);
+        logic().initHallMessage();
+    }
+    void TearDown() override {
+        handlers().clear();
+        XMessagebox::destroyInstance();
+        db_.setDialogRoot(nullptr);
+    }
+
+    void enter(int id) {
+        scenes_.witchScene(id, false);
+        driver_.step();
+    }
+    // Hands the packet to the pump and runs its frame; the handler's result.
+    int deliver(sMap* packet) {
+        RecordingScene* scene = game_;
+        const size_t before = scene->results.size();
+        config_.insertContainer(packet);
+        driver_.step();
+        EXPECT_EQ(scene->results.size(), before + 1) << "one packet per frame";
+        return scene->results.empty() ? 0 : scene->results.back();
+    }
+    bool atLogin() const { return driver_.scene() == login_ && login_ != nullptr; }
+
+    hktest::FrameDriver driver_;
+    CCSceneList scenes_;
+    CCConfig config_;
+    cPlayer player_;
+    DBConfig db_;
+    RecordingScene* login_ = nullptr;
+    RecordingScene* game_ = nullptr;
+    Log log_;
+};
+
+TEST_F(RoomLogicTest, StartsWithTheDocumentedParameters) {
+    RoomLogic::DestroySingletonPtr();
+    EXPECT_EQ(RoomLogic::existing(), nullptr);
+    RoomLogic& fresh = logic();
+    EXPECT_FALSE(fresh.GetGameSrvConnect());
+    EXPECT_EQ(fresh.GetGameBoard(), 10);
+    EXPECT_EQ(fresh.GetIsHorse(), 1);
+    EXPECT_EQ(fresh.GetHorseSuit(), 0);
+    EXPECT_EQ(fresh.getHorsePoint(), 0);
+    EXPECT_EQ(fresh.getHorseSelect(), 1);
+    EXPECT_EQ(fresh.getSelect(), 0);
+    EXPECT_EQ(fresh.GetGameNumber(), "");
+    EXPECT_EQ(fresh.getGameMode(), -1);
+    EXPECT_EQ(fresh.getCurSelMode(), -1);
+    EXPECT_EQ(fresh.getRequestedRoomNumber(), "-1");
+    EXPECT_EQ(fresh.getReconnectFailures(), 0);
+    EXPECT_EQ(fresh.roomObserverCount(), 0u);
+    fresh.setGameMode(3);
+    fresh.setCurSelMode(3);
+    fresh.SetGameBoard(20);
+    fresh.clearMode();
+    EXPECT_EQ(fresh.getGameMode(), -1);
+    EXPECT_EQ(fresh.getCurSelMode(), -1);
+    EXPECT_EQ(fresh.GetGameBoard(), 20) << "only the modes go";
+}
+
+struct AnswerCase {
+    int id;
+    int bodyType;
+    std::string body;
+    bool withBody;
+    Log calls;
+    int result;
+    std::vector<std::string> events;
+};
+
+// Every room answer: what the observer hears, the handler's result (-1 is the login scene) and
+// the loading events. Unreadable and wrongly typed bodies never reach an observer.
+TEST_F(RoomLogicTest, AnswerTable) {
+    const std::vector<AnswerCase> cases = {
+        {10201, 3, "roomNumber,201234,SeatNum,0", true, {"InGameRoom 201234"}, 1, {}},
+        {10201, 3, "roomNumber,20/../1,SeatNum,0", true, {}, -1, {kRemove}},
+        {10201, 3, "roomNumber,,SeatNum,0", true, {}, -1, {kRemove}},
+        {10201, 3, "SeatNum,0", true, {}, -1, {kRemove}},
+        {10201, 0, "", false, {}, -1, {kRemove}},
+        {10201, 2, "[a=roomNumber,201234]", true, {}, -1, {kRemove}},
+        {10201, 3, "not a record", true, {}, -1, {kRemove}},
+        {10201, 3, "", false, {}, -1, {kRemove}},
+        {10202, 0, "", false, {"CreateRoomError 10202"}, 1, {}},
+        {10203, 0, "", false, {"CreateRoomError 10203"}, 1, {}},
+        {10204, 3, "extra,1", true, {"CreateRoomError 10204"}, 1, {}},
+        {10301,
+         2,
+         "[acc1=SeatNum,1,RoundCount,20][acc2=SeatNum,0,RoundCount,20]",
+         true,
+         {"InJoinGameRoom 2"},
+         1,
+         {}},
+        {10301, 3, "RoundCount,20", true, {}, -1, {}},
+        {10301, 0, "", false, {}, -1, {}},
+        {10301, 2, "", false, {}, -1, {}},
+        {10302, 0, "", false, {"JoinGameRoomError 10302"}, 1, {}},
+        {10303, 0, "", false, {"JoinGameRoomError 10303"}, 1, {}},
+        {10304, 0, "", false, {}, -1, {kRemove}},
+        {1202, 0, "", false, {"ConnectRoom 1202"}, 1, {}},
+        {1302, 0, "", false, {"JoinGameRoomError 1302"}, 1, {}},
+        {1201, 0, "", false, {}, -1, {}},
+        {1201, 2, "[a=IPv4,127.0.0.1]", true, {}, -1, {}},
+        {1201, 3, "x", true, {}, -1, {}},
+        {1301, 0, "", false, {}, -1, {kRemove}},
+        {1301, 7, "IPv4,127.0.0.1", true, {}, -1, {}},
+    };
+    for (const AnswerCase& c : cases) {
+        SCOPED_TRACE(std::to_string(c.id) + " type " + std::to_string(c.bodyType) + " " + c.body);
+        Log calls;
+        LoggingObserver observer(calls);
+        LoadingEvents events;
+        EXPECT_EQ(deliver(received(c.id, c.bodyType, c.body, c.withBody)), c.result);
+        EXPECT_EQ(calls, c.calls);
+        EXPECT_EQ(events.seen, c.events);
+        EXPECT_EQ(config_.getCurrentGameSrv(), nullptr);
+    }
+}
+
+TEST_F(RoomLogicTest, JoinAnswerSetsTheRoomsRounds) {
+    const std::pair<std::string, int> cases[] = {
+        {"[acc1=SeatNum,1,RoundCount,30]", 30},
+        {"[acc1=SeatNum,1]", LEVELS_NO_VALUE},
+    };
+    LoggingObserver observer(log_);
+    for (const auto& c : cases) {
+        player_.setRoundALL(5);
+        logic().SetGameBoard(5);
+        EXPECT_EQ(deliver(received(MSG_JOIN_ROOM_OK, 2, c.first)), 1);
+        EXPECT_EQ(player_.getRoundALL(), c.second) << c.first;
+        EXPECT_EQ(logic().GetGameBoard(), c.second) << c.first;
+    }
+}
+
+// 10302 and 10303 forget the room and leave the rest to the observer; 10304 ends in the login
+// scene.
+TEST_F(RoomLogicTest, JoinRefusalsForgetTheRoom) {
+    LoggingObserver observer(log_);
+    for (int id : {MSG_JOIN_ROOM_NOT_FOUND, MSG_JOIN_ROOM_REFUSED}) {
+        logic().setRequestedRoomNumber("201234");
+        player_.setRoundALL(20);
+        config_.setResumeAnswer(new Levels());
+        EXPECT_EQ(deliver(received(id, 0, "")), 1);
+        EXPECT_EQ(logic().getRequestedRoomNumber(), "-1") << id;
+        EXPECT_EQ(player_.getRoundALL(), 0) << id;
+        EXPECT_EQ(config_.getResumeAnswer(), nullptr) << id;
+        EXPECT_EQ(player_.getLevel("userdb", "userdb")->getStrValue("roomNumber"), "0") << id;
+    }
+    logic().setRequestedRoomNumber("201234");
+    EXPECT_EQ(deliver(received(MSG_JOIN_ROOM_QUIT, 0, "")), -1);
+    EXPECT_EQ(logic().getRequestedRoomNumber(), "201234");
+}
+
+// The address answer goes to the connect; when the connect fails it is freed (LeakSanitizer)
+// and never becomes the current record.
+TEST_F(RoomLogicTest, AFailedConnectToTheAddressAnswerFreesIt) {
+    LoggingObserver observer(log_);
+    LoadingEvents events;
+    const std::string address = "IPv4,127.0.0.1,PORT," +
+                                std::to_string(hktest::LoopbackPeer::closedPort()) +
+                                ",GameType,G13_Corvell_2,GameRoom,300000";
+    EXPECT_EQ(deliver(received(MSG_CREATE_SERVER_OK, 3, address)), -1);
+    EXPECT_EQ(deliver(received(MSG_JOIN_SERVER_OK, 3, address)), -1);
+    EXPECT_EQ(events.seen, (std::vector<std::string>{kRemove, kRemove}));
+    EXPECT_EQ(config_.getCurrentGameSrv(), nullptr);
+    EXPECT_TRUE(config_.isRequestedClose());
+    EXPECT_TRUE(log_.empty());
+}
+
+TEST_F(RoomLogicTest, TheFirstObserverThatAnswersStopsTheDispatch) {
+    Log calls;
+    auto quiet = std::make_unique<LoggingObserver>(calls, "quiet ", 0);
+    auto first = std::make_unique<LoggingObserver>(calls, "first ");
+    auto second = std::make_unique<LoggingObserver>(calls, "second ");
+    EXPECT_EQ(logic().roomObserverCount(), 3u);
+    logic().addRoomObserver(first.get());
+    EXPECT_EQ(logic().roomObserverCount(), 3u) << "a second add does nothing";
+    EXPECT_EQ(deliver(received(MSG_CREATE_ROOM_REFUSED, 0, "")), 1);
+    EXPECT_EQ(calls, (Log{"quiet CreateRoomError 10202", "first CreateRoomError 10202"}));
+
+    calls.clear();
+    first.reset();
+    EXPECT_EQ(deliver(received(MSG_CREATE_ROOM_REFUSED, 0, "")), 1);
+    EXPECT_EQ(calls, (Log{"quiet CreateRoomError 10202", "second CreateRoomError 10202"}));
+
+    calls.clear();
+    second.reset();
+    quiet.reset();
+    logic().removeRoomObserver(nullptr);
+    EXPECT_EQ(logic().roomObserverCount(), 0u);
+    EXPECT_EQ(deliver(received(MSG_CREATE_ROOM_OK, 3, "roomNumber,201234")), 1)
+        << "handled all the same";
+    EXPECT_TRUE(calls.empty());
+}
+
+// An observer that takes others away during the walk (a dialog closing another): those are
+// skipped; one added meanwhile waits for the next message.
+TEST_F(RoomLogicTest, ObserversRemovedOrAddedDuringTheWalk) {
+    Log calls;
+    auto first = std::make_unique<LoggingObserver>(calls, "first ", 0);
+    auto second = std::make_unique<LoggingObserver>(calls, "second ", 0);
+    auto third = std::make_unique<LoggingObserver>(calls, "third ", 0);
+    std::unique_ptr<LoggingObserver> late;
+    first->during = [&] {
+        second.reset();
+        if (!late)
+            late = std::make_unique<LoggingObserver>(calls, "late ", 0);
+    };
+    third->during = [&] { first.reset(); }; // removes the one that already ran, and itself next
+    EXPECT_EQ(deliver(received(MSG_JOIN_SERVER_NONE, 0, "")), 1);
+    EXPECT_EQ(calls, (Log{"first JoinGameRoomError 1302", "third JoinGameRoomError 1302"}));
+    calls.clear();
+    third->during = [&] { third.reset(); };
+    EXPECT_EQ(deliver(received(MSG_JOIN_SERVER_NONE, 0, "")), 1);
+    EXPECT_EQ(calls, (Log{"third JoinGameRoomError 1302", "late JoinGameRoomError 1302"}));
+    EXPECT_EQ(logic().roomObserverCount(), 1u);
+}
+
+// Observers outliving the room logic leave without making it again.
+TEST_F(RoomLogicTest, ObserversEndingAfterTheRoomLogicDoNotMakeItAgain) {
+    auto observer = std::make_unique<LoggingObserver>(log_);
+    RoomLogic::DestroySingletonPtr();
+    observer.reset();
+    EXPECT_EQ(RoomLogic::existing(), nullptr);
+    // Its handlers are still registered and find nobody.
+    EXPECT_EQ(deliver(received(MSG_CREATE_ROOM_REFUSED, 0, "")), 0);
+    EXPECT_TRUE(log_.empty());
+}
+
+// A table observer as the controller uses it: ids bound through the room logic, each message
+// offered with its record, the ids unbound again when it goes.
+class TableObserver : public GameEventMessage {
+public:
+    explicit TableObserver(Log& log, int answer = 1) : log_(log), answer_(answer) {}
+    std::function<void()> during;
+    int dealGameMessage(int id, def* record) override {
+        std::string kind = "none";
+        if (auto* l = dynamic_cast<Levels*>(record))
+            kind = "Levels " + l->getStrValue("Account");
+        else if (dynamic_cast<LevelManage*>(record))
+            kind = "LevelManage";
+        else if (dynamic_cast<sLevelManage*>(record))
+            kind = "sLevelManage";
+        log_.push_back(std::to_string(id) + " " + kind);
+        const int answer = answer_;
+        if (auto run = during) // a copy: the call may destroy this observer
+            run();
+        return answer;
+    }
+
+private:
+    Log& log_;
+    int answer_;
+};
+
+TEST_F(RoomLogicTest, TableMessagesReachTheGameObservers) {
+    auto table = std::make_unique<TableObserver>(log_);
+    EXPECT_EQ(logic().gameObserverCount(), 1u);
+    table->AddEventListener(MSG_PLAYER_READY);
+    table->AddEventListener(MSG_ALL_HANDS);
+    table->AddEventListener(MSG_ARRANGE_OK);
+    EXPECT_TRUE(handlers().has(MSG_PLAYER_READY));
+    EXPECT_EQ(table->boundIds(), (std::vector<int>{20003, 20011, 20007}));
+
+    EXPECT_EQ(deliver(received(MSG_PLAYER_READY, 3, "Account,acc2")), 1);
+    EXPECT_EQ(deliver(received(MSG_ALL_HANDS, 1, "[^acc2=[SeatPos=Pos,0]^]")), 1);
+    EXPECT_EQ(deliver(received(MSG_ARRANGE_OK, 0, "")), 1);
+    EXPECT_EQ(deliver(received(MSG_ALL_HANDS, 1, "[^broken", true)), -1) << "unreadable";
+    EXPECT_EQ(log_, (Log{"20003 Levels acc2", "20011 sLevelManage", "20007 none"}));
+
+    table.reset();
+    EXPECT_EQ(logic().gameObserverCount(), 0u);
+    EXPECT_FALSE(handlers().has(MSG_PLAYER_READY));
+    EXPECT_FALSE(handlers().has(MSG_ALL_HANDS));
+    EXPECT_EQ(deliver(received(MSG_PLAYER_READY, 3, "Account,acc2")), 0) << "no handler left";
+}
+
+// The controller goes with its table inside its own handler (leaving the room): the walk skips
+// it afterwards, the record is freed once, and its ids are gone.
+TEST_F(RoomLogicTest, AGameObserverDestroyedInsideItsHandler) {
+    auto first = std::make_unique<TableObserver>(log_, 0);
+    auto second = std::make_unique<TableObserver>(log_, 1);
+    first->AddEventListener(MSG_LEAVE_ROOM_OK);
+    first->during = [&] {
+        first.reset();
+        second.reset();
+    };
+    EXPECT_EQ(deliver(received(MSG_LEAVE_ROOM_OK, 3, "Account,acc1")), 1);
+    EXPECT_EQ(log_, (Log{"10401 Levels acc1"}));
+    EXPECT_EQ(logic().gameObserverCount(), 0u);
+    EXPECT_FALSE(handlers().has(MSG_LEAVE_ROOM_OK));
+}
+
+TEST_F(RoomLogicTest, TableFactoriesKeepTheFirstBinding) {
+    int made = 0;
+    EXPECT_TRUE(logic().BindGame("GPokerTest", [&made]() -> hostkit::Node* {
+        ++made;
+        return hostkit::create<hostkit::Layer>();
+    }));
+    EXPECT_FALSE(logic().BindGame("GPokerTest", []() -> hostkit::Node* { return nullptr; }));
+    hostkit::Node* table = logic().startGameClient("GPokerTest");
+    EXPECT_NE(table, nullptr);
+    EXPECT_NE(logic().startGameClient("GPokerTest"), table) << "a fresh screen each time";
+    EXPECT_EQ(made, 2) << "the first factory stayed";
+    EXPECT_EQ(logic().startGameClient("Unbound"), nullptr);
+    EXPECT_EQ(made, 2);
+    EXPECT_TRUE(logic().UnBindGame("GPokerTest"));
+    EXPECT_FALSE(logic().UnBindGame("GPokerTest"));
+    EXPECT_EQ(logic().startGameClient("GPokerTest"), nullptr);
+}
+
+TEST_F(RoomLogicTest, HorseCardsOfTheUpdateScript) {
+    EXPECT_EQ(logic().getHorseInfo(4, 10), "") << "no update script loaded yet";
+    EXPECT_EQ(logic().GetHorseSuit(), 4);
+    EXPECT_EQ(logic().getHorsePoint(), 10);
+    ASSERT_TRUE(db_.LoadHttpUpAutoSpript("DBHttpUpConfigAuto.txt"));
+    const struct {
+        char suit, point;
+        const char* path;
+    } cases[] = {{4, 10, "card/S10.png"},
+                 {3, 10, "card/H10.png"},
+                 {4, 14, "card/S14.png"},
+                 {3, 14, ""},
+                 {1, 2, ""},
+                 {0, 0, ""}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(logic().getHorseInfo(c.suit, c.point), c.path) << int(c.suit) << int(c.point);
+        EXPECT_EQ(logic().GetHorseSuit(), c.suit);
+        EXPECT_EQ(logic().getHorsePoint(), c.point);
+    }
+}
+
+// Without a connection the create request sends nothing, but its wait runs: after 10 s the
+// player is back at the login scene with "CloseSocket".
+TEST_F(RoomLogicTest, TheRequestWaitEndsInTheLoginSceneAfterTenSeconds) {
+    hostkit::Settings& settings = hostkit::Settings::get();
+    const int flushes = settings.flushCount();
+    EXPECT_EQ(logic().landGameSrv(), 0);
+    EXPECT_TRUE(driver_.scene()->isScheduled(RoomLogic::kWaitTimer));
+    driver_.advance(9.9);
+    EXPECT_FALSE(settings.getBool("CloseSocket"));
+    driver_.advance(0.1);
+    driver_.step();
+    EXPECT_TRUE(settings.getBool("CloseSocket"));
+    EXPECT_GT(settings.flushCount(), flushes);
+    EXPECT_TRUE(config_.isRequestedClose());
+    EXPECT_TRUE(atLogin());
+}
+
+// An answer at 9.9 s cancels the wait; a second request restarts it.
+TEST_F(RoomLogicTest, AnAnswerInTimeCancelsTheWait) {
+    LoggingObserver observer(log_);
+    EXPECT_EQ(logic().landJoinGameSrv("201234"), 0);
+    driver_.advance(5);
+    EXPECT_EQ(logic().landJoinGameSrv("201234"), 0);
+    driver_.advance(9.9);
+    EXPECT_FALSE(atLogin()) << "armed again, the wait started over";
+    EXPECT_EQ(deliver(received(MSG_JOIN_ROOM_REFUSED, 0, "")), 1);
+    driver_.advance(11);
+    EXPECT_FALSE(atLogin());
+    EXPECT_FALSE(hostkit::Settings::get().getBool("CloseSocket"));
+}
+
+TEST_F(RoomLogicTest, ASceneChangeDropsTheWait) {
+    EXPECT_EQ(logic().landGameSrv(), 0);
+    driver_.advance(5);
+    enter(CCSceneList::SceneId_Game);
+    driver_.advance(6);
+    EXPECT_FALSE(hostkit::Settings::get().getBool("CloseSocket"));
+    EXPECT_FALSE(atLogin());
+}
+
+// A broken template shows the internal-fault box and abandons the request: nothing armed.
+TEST_F(RoomLogicTest, MissingTemplatesOrKeysAbandonTheRequest) {
+    db_.getdatatoC()->getLevels("GameNumberType")->delnode("HorsePoint");
+    db_.getdatatoC()->delLevels("JoinRoom");
+    db_.getdatatoC()->getLevels("User")->delnode("pass");
+    hostkit::clearMessageBoxes();
+    EXPECT_EQ(logic().landGameSrv(), 0);
+    EXPECT_EQ(logic().landJoinGameSrv("201234"), 0);
+    EXPECT_EQ(logic().InGameSrv(), 0);
+    EXPECT_EQ(hostkit::messageBoxes().size(), 3u);
+    for (const auto& box : hostkit::messageBoxes())
+        EXPECT_EQ(box.text.rfind("LINE = ", 0), 0u) << box.text;
+    EXPECT_FALSE(driver_.scene()->isScheduled(RoomLogic::kWaitTimer));
+    EXPECT_FALSE(driver_.scene()->isScheduled(RoomLogic::kCheckTimer));
+}
+
+// A dropped game-server connection: the login flag goes, the scene stays for the way back.
+TEST_F(RoomLogicTest, ALostGameServerClearsTheLoginFlag) {
+    logic().SetGameSrvConnect(true);
+    auto* record = new Levels();
+    record->insert("IPv4", "127.0.0.1");
+    config_.setCurrentGameSrv(record);
+    config_.setDisconnected(true);
+    RecordingScene* before = game_;
+    driver_.step();
+    EXPECT_FALSE(logic().GetGameSrvConnect());
+    EXPECT_TRUE(config_.isPingSuspended());
+    EXPECT_FALSE(config_.isDisconnected());
+    driver_.step();
+    EXPECT_EQ(driver_.scene(), before);
+}
+
+} // namespace
