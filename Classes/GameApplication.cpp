@@ -7,6 +7,7 @@
 #include "CilentComm/SocketClient/MessageIds.h"
 #include "DBConfig/DBConfig.h"
 #include "GUI/Base/VXAudioEngine.h"
+#include "Interface/Analytics.h"
 #include "hostkit/base/Clock.h"
 #include "hostkit/base/Log.h"
 #include "hostkit/files/Files.h"
@@ -74,7 +75,8 @@ bool GameApplication::applicationDidFinishLaunching() {
     hostkit::log("launch: design resolution %.0f x %.0f, show all", kDesignWidth, kDesignHeight);
     director.setFrameInterval(1.0 / 60);
     hostkit::log("launch: frame interval 1/60 s");
-    // The analytics start (Analytics::init) comes here once the analytics wrapper exists.
+    Singleton<Analytics>::mSingleton->init();
+    hostkit::log("launch: analytics started");
 
     hostkit::Files::get().addSearchPath("res");
     hostkit::log("launch: search path \"res\"");

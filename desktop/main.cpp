@@ -1,10 +1,12 @@
-// The desktop launcher: calls the application-init hook, then runs the launch and the frame
-// loop on the real clock at 60 frames a second, printing the engine log and the platform
-// message boxes as they happen. Ctrl-C takes the program's way out (the director ends).
+// The desktop launcher: starts the Java VM with our Java side (the phone's activity), calls the
+// application-init hook, then runs the launch and the frame loop on the real clock at 60 frames
+// a second, printing the engine log and the platform message boxes as they happen. Ctrl-C takes
+// the program's way out (the director ends).
 //
-//   thirteen [--seconds N] [--data DIR] [--res DIR]
+//   thirteen [--seconds N] [--data DIR] [--res DIR] [--link TEXT]
 
 #include "GameApplication.h"
+#include "JavaSide.h"
 #include "hostkit/base/Clock.h"
 #include "hostkit/base/Log.h"
 #include "hostkit/files/Files.h"
@@ -18,7 +20,16 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <string>
+
+#if defined(__SANITIZE_ADDRESS__)
+// The Java VM handles SIGSEGV itself (its null checks and safepoints) and keeps memory to the
+// end; AddressSanitizer must leave both alone in this program.
+extern "C" const char* __asan_default_options() {
+    return "handle_segv=0:allow_user_segv_handler=1:detect_leaks=0";
+}
+#endif
 
 namespace {
 
@@ -30,10 +41,11 @@ void onInterrupt(int) {
 
 void usage() {
     std::fprintf(stderr,
-                 "usage: thirteen [--seconds N] [--data DIR] [--res DIR]\n"
+                 "usage: thirteen [--seconds N] [--data DIR] [--res DIR] [--link TEXT]\n"
                  "  --seconds N  end after N seconds, 0 to 1e9 (default: run until Ctrl-C)\n"
                  "  --data DIR   writable folder, kept between runs (default: %s)\n"
-                 "  --res DIR    the built sample pack (default: %s)\n",
+                 "  --res DIR    the built sample pack (default: %s)\n"
+                 "  --link TEXT  the invitation link the activity was opened with\n",
                  HK_PLAY_DATA, HK_RES_DIR);
 }
 
@@ -46,6 +58,7 @@ int main(int argc, char** argv) {
     double seconds = -1;
     std::string data = HK_PLAY_DATA;
     std::string res = HK_RES_DIR;
+    std::string link;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
         const bool hasValue = i + 1 < argc;
@@ -61,6 +74,8 @@ int main(int argc, char** argv) {
             data = argv[++i];
         } else if (arg == "--res" && hasValue) {
             res = argv[++i];
+        } else if (arg == "--link" && hasValue) {
+            link = argv[++i];
         } else {
             usage();
             return arg == "--help" || arg == "-h" ? 0 : 2;
@@ -115,12 +130,23 @@ int main(int argc, char** argv) {
         }
     });
 
+    // The activity exists before the program is loaded; without a VM every Java call answers its
+    // default.
+    std::string javaError;
+    std::unique_ptr<hostkit::JniBackend> java = startJavaSide(HK_JAVA_CLASSES, {}, javaError);
+    if (java == nullptr)
+        std::printf("thirteen: no Java side (%s); Java calls answer their defaults\n",
+                    javaError.c_str());
+
     hk_application_init();
+    if (java != nullptr && !launchJavaSide(link))
+        std::printf("thirteen: the Java side did not take the launch\n");
     const int rc = hostkit::Application::runLoop();
     if (rc != 0)
         std::printf("thirteen: start-up failed\n");
     hostkit::Application::destroyInstance();
     hostkit::Director::get().scheduler().unscheduleAll(&watchOwner);
+    java.reset();
     std::fflush(stdout);
     return rc;
 }

@@ -15,6 +15,7 @@
 #include "DBConfig/DBConfig.h"
 #include "DBConfig/cIndexManger.h"
 #include "GUI/EventControllerDispatcher.h"
+#include "Interface/Analytics.h"
 #include "playerdb/cPlayer.h"
 
 template <>
@@ -41,6 +42,8 @@ template <>
 cAutoFun* Singleton<cAutoFun>::mSingleton = nullptr;
 template <>
 cPlayer* Singleton<cPlayer>::mSingleton = nullptr;
+template <>
+Analytics* Singleton<Analytics>::mSingleton = nullptr;
 
 // 1. An empty class, first in the order.
 CKey theCKey;
@@ -60,6 +63,7 @@ DBConfig theDBConfig;
 // 9.
 EventControllerDispatcher theEventControllerDispatcher;
 // 10. theAnalytics, thePayIAP, theWXLogin
+Analytics theAnalytics;
 // 11.
 CCSceneList theCCSceneList;
 // 12.

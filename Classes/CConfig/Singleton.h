@@ -57,6 +57,7 @@ class CCSceneList;
 class CommonAudio;
 class TipHelper;
 class cPlayer;
+class Analytics;
 
 template <>
 CKey* Singleton<CKey>::mSingleton;
@@ -82,3 +83,5 @@ template <>
 TipHelper* Singleton<TipHelper>::mSingleton;
 template <>
 cPlayer* Singleton<cPlayer>::mSingleton;
+template <>
+Analytics* Singleton<Analytics>::mSingleton;

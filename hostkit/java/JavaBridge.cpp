@@ -1,6 +1,7 @@
 #include "hostkit/java/JavaBridge.h"
 
 #include "hostkit/base/Log.h"
+#include "hostkit/java/JavaBackend.h"
 
 namespace hostkit {
 
@@ -15,6 +16,57 @@ std::string methodText(const std::string& className, const std::string& name,
 }
 
 } // namespace
+
+bool parseJavaSignature(const std::string& signature, JavaSignature& out) {
+    out.stringArgs.clear();
+    if (signature.empty() || signature[0] != '(') {
+        return false;
+    }
+    size_t i = 1;
+    while (i < signature.size() && signature[i] != ')') {
+        if (signature[i] == 'I') {
+            out.stringArgs.push_back(false);
+            ++i;
+        } else if (signature.compare(i, kStringTypeLen, kStringType) == 0) {
+            out.stringArgs.push_back(true);
+            i += kStringTypeLen;
+        } else {
+            return false;
+        }
+    }
+    if (i >= signature.size()) {
+        return false; // no closing parenthesis
+    }
+    std::string ret = signature.substr(i + 1);
+    if (ret == "V") {
+        out.result = JavaForm::Void;
+    } else if (ret == "I") {
+        out.result = JavaForm::Int;
+    } else if (ret == "Z") {
+        out.result = JavaForm::Bool;
+    } else if (ret == kStringType) {
+        out.result = JavaForm::Text;
+    } else {
+        return false;
+    }
+    return true;
+}
+
+std::string javaCallFault(const JavaSignature& signature, const std::vector<JavaArg>& args,
+                          JavaForm form) {
+    if (signature.result != form) {
+        return "called for a result its signature does not have";
+    }
+    if (signature.stringArgs.size() != args.size()) {
+        return "called with " + std::to_string(args.size()) + " arguments";
+    }
+    for (size_t i = 0; i < args.size(); ++i) {
+        if (args[i].isString() != signature.stringArgs[i]) {
+            return "argument " + std::to_string(i + 1) + " has the wrong type";
+        }
+    }
+    return "";
+}
 
 std::string JavaValue::describe() const {
     switch (kind_) {
@@ -47,47 +99,19 @@ JavaVm* JavaBridge::vm() {
     return &vm_;
 }
 
-bool JavaBridge::parseSignature(const std::string& signature, std::vector<bool>& stringArgs,
-                                Form& result) {
-    stringArgs.clear();
-    if (signature.empty() || signature[0] != '(') {
-        return false;
-    }
-    size_t i = 1;
-    while (i < signature.size() && signature[i] != ')') {
-        if (signature[i] == 'I') {
-            stringArgs.push_back(false);
-            ++i;
-        } else if (signature.compare(i, kStringTypeLen, kStringType) == 0) {
-            stringArgs.push_back(true);
-            i += kStringTypeLen;
-        } else {
-            return false;
-        }
-    }
-    if (i >= signature.size()) {
-        return false; // no closing parenthesis
-    }
-    std::string ret = signature.substr(i + 1);
-    if (ret == "V") {
-        result = Form::Void;
-    } else if (ret == "I") {
-        result = Form::Int;
-    } else if (ret == "Z") {
-        result = Form::Bool;
-    } else if (ret == kStringType) {
-        result = Form::Text;
-    } else {
-        return false;
-    }
-    return true;
+void JavaBridge::useBackend(JavaBackend* backend) {
+    backend_.store(backend);
+}
+
+JavaBackend* JavaBridge::backend() const {
+    return backend_.load();
 }
 
 bool JavaBridge::declareStatic(const std::string& className, const std::string& name,
                                const std::string& signature, Handler handler) {
     Declared d;
     if (className.empty() || name.empty() || !handler ||
-        !parseSignature(signature, d.stringArgs, d.result)) {
+        !parseJavaSignature(signature, d.signature)) {
         log("java: cannot declare %s: bad name, signature or handler",
             methodText(className, name, signature).c_str());
         return false;
@@ -112,6 +136,15 @@ bool JavaBridge::removeStatic(const std::string& className, const std::string& n
 
 bool JavaBridge::findStaticMethod(const std::string& className, const std::string& name,
                                   const std::string& signature, JavaMethod& out) {
+    if (JavaBackend* b = backend()) {
+        if (!b->findStaticMethod(className, name, signature)) {
+            return false;
+        }
+        out.className = className;
+        out.name = name;
+        out.signature = signature;
+        return true;
+    }
     {
         std::lock_guard<std::mutex> lock(mutex_);
         if (methods_.count(Key(className, name, signature)) != 0) {
@@ -126,7 +159,7 @@ bool JavaBridge::findStaticMethod(const std::string& className, const std::strin
     return false;
 }
 
-bool JavaBridge::invoke(const JavaMethod& method, const std::vector<JavaArg>& args, Form form,
+bool JavaBridge::invoke(const JavaMethod& method, const std::vector<JavaArg>& args, JavaForm form,
                         JavaValue& answer) {
     const std::string what = methodText(method.className, method.name, method.signature);
     Handler handler;
@@ -137,15 +170,10 @@ bool JavaBridge::invoke(const JavaMethod& method, const std::vector<JavaArg>& ar
         auto it = methods_.find(Key(method.className, method.name, method.signature));
         if (it == methods_.end()) {
             fault = "is not declared";
-        } else if (it->second.result != form) {
-            fault = "called for a result its signature does not have";
-        } else if (it->second.stringArgs.size() != args.size()) {
-            fault = "called with " + std::to_string(args.size()) + " arguments";
         } else {
+            fault = javaCallFault(it->second.signature, args, form);
             for (size_t i = 0; i < args.size() && fault.empty(); ++i) {
-                if (args[i].isString() != it->second.stringArgs[i]) {
-                    fault = "argument " + std::to_string(i + 1) + " has the wrong type";
-                } else if (!args[i].isString()) {
+                if (!args[i].isString()) {
                     call.args.emplace_back(args[i].intValue());
                 } else if (args[i].stringValue().isNull()) {
                     call.args.emplace_back();
@@ -176,13 +204,19 @@ bool JavaBridge::invoke(const JavaMethod& method, const std::vector<JavaArg>& ar
 }
 
 bool JavaBridge::callStaticVoid(const JavaMethod& method, const std::vector<JavaArg>& args) {
+    if (JavaBackend* b = backend()) {
+        return b->callStaticVoid(method, args);
+    }
     JavaValue answer;
-    return invoke(method, args, Form::Void, answer);
+    return invoke(method, args, JavaForm::Void, answer);
 }
 
 int JavaBridge::callStaticInt(const JavaMethod& method, const std::vector<JavaArg>& args) {
+    if (JavaBackend* b = backend()) {
+        return b->callStaticInt(method, args);
+    }
     JavaValue answer;
-    if (!invoke(method, args, Form::Int, answer)) {
+    if (!invoke(method, args, JavaForm::Int, answer)) {
         return 0;
     }
     if (answer.kind() != JavaValue::Kind::Int) {
@@ -192,8 +226,11 @@ int JavaBridge::callStaticInt(const JavaMethod& method, const std::vector<JavaAr
 }
 
 bool JavaBridge::callStaticBool(const JavaMethod& method, const std::vector<JavaArg>& args) {
+    if (JavaBackend* b = backend()) {
+        return b->callStaticBool(method, args);
+    }
     JavaValue answer;
-    if (!invoke(method, args, Form::Bool, answer)) {
+    if (!invoke(method, args, JavaForm::Bool, answer)) {
         return false;
     }
     if (answer.kind() != JavaValue::Kind::Bool) {
@@ -204,8 +241,11 @@ bool JavaBridge::callStaticBool(const JavaMethod& method, const std::vector<Java
 
 JavaString JavaBridge::callStaticString(const JavaMethod& method,
                                         const std::vector<JavaArg>& args) {
+    if (JavaBackend* b = backend()) {
+        return b->callStaticString(method, args);
+    }
     JavaValue answer;
-    if (!invoke(method, args, Form::Text, answer)) {
+    if (!invoke(method, args, JavaForm::Text, answer)) {
         return JavaString{};
     }
     if (answer.kind() == JavaValue::Kind::None) {
@@ -219,6 +259,9 @@ JavaString JavaBridge::callStaticString(const JavaMethod& method,
 }
 
 JavaString JavaBridge::newString(const std::string& utf8) {
+    if (JavaBackend* b = backend()) {
+        return b->newString(utf8);
+    }
     std::lock_guard<std::mutex> lock(mutex_);
     JavaString s{nextString_++};
     strings_.emplace(s.id, utf8);
@@ -228,6 +271,9 @@ JavaString JavaBridge::newString(const std::string& utf8) {
 std::string JavaBridge::utf8(JavaString s) const {
     if (s.isNull()) {
         return "";
+    }
+    if (JavaBackend* b = backend()) {
+        return b->utf8(s);
     }
     {
         std::lock_guard<std::mutex> lock(mutex_);
@@ -244,6 +290,9 @@ bool JavaBridge::releaseString(JavaString s) {
     if (s.isNull()) {
         return true;
     }
+    if (JavaBackend* b = backend()) {
+        return b->releaseString(s);
+    }
     {
         std::lock_guard<std::mutex> lock(mutex_);
         if (strings_.erase(s.id) > 0) {
@@ -255,6 +304,9 @@ bool JavaBridge::releaseString(JavaString s) {
 }
 
 size_t JavaBridge::liveStringCount() const {
+    if (JavaBackend* b = backend()) {
+        return b->liveStringCount();
+    }
     std::lock_guard<std::mutex> lock(mutex_);
     return strings_.size();
 }

@@ -9,7 +9,11 @@
 // "Ljava/lang/String;" (string); results "V", "I", "Z" (boolean) and "Ljava/lang/String;".
 //   "()V", "(ILjava/lang/String;)V", "(I)Z", "()Ljava/lang/String;", ...
 // Safe from any thread; a call runs its handler on the calling thread, outside the bridge's lock.
+//
+// The desktop launcher puts a real Java VM behind the game-side operations (useBackend with a
+// JniBackend); the registry, its declarations and its call log then stand aside.
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -90,6 +94,24 @@ private:
     JavaString string_;
 };
 
+// What a static method answers: "V", "I", "Z" or "Ljava/lang/String;".
+enum class JavaForm { Void, Int, Bool, Text };
+
+// A parsed signature of the forms above.
+struct JavaSignature {
+    std::vector<bool> stringArgs; // per argument: true for a string, false for an int
+    JavaForm result = JavaForm::Void;
+};
+
+// false for anything outside the forms ("(J)V", "()Ljava/lang/Object;", "(I", ...).
+bool parseJavaSignature(const std::string& signature, JavaSignature& out);
+// "" when `args` fit the signature and `form` is its result; otherwise what does not fit, for a
+// log line ("called with 2 arguments", "argument 1 has the wrong type", ...).
+std::string javaCallFault(const JavaSignature& signature, const std::vector<JavaArg>& args,
+                          JavaForm form);
+
+class JavaBackend;
+
 // A found static method; valid for calls while the method stays declared.
 struct JavaMethod {
     std::string className;
@@ -115,6 +137,11 @@ public:
     static JavaBridge& get();
 
     JavaVm* vm();
+
+    // Puts `backend` behind the game-side operations below; null goes back to the registry.
+    // Set before the game makes its first Java call and cleared before the backend goes.
+    void useBackend(JavaBackend* backend);
+    JavaBackend* backend() const;
 
     // --- what the game uses ---
     // false (logged, recorded in misses()) when no such method is declared; `out` is untouched.
@@ -156,22 +183,19 @@ public:
     void reset();
 
 private:
-    enum class Form { Void, Int, Bool, Text };
     struct Declared {
-        std::vector<bool> stringArgs; // per argument: true for a string, false for an int
-        Form result = Form::Void;
+        JavaSignature signature;
         Handler handler;
     };
     using Key = std::tuple<std::string, std::string, std::string>;
 
     JavaBridge() = default;
-    static bool parseSignature(const std::string& signature, std::vector<bool>& stringArgs,
-                               Form& result);
     // Runs the method when the call fits; false when it did not run.
-    bool invoke(const JavaMethod& method, const std::vector<JavaArg>& args, Form form,
+    bool invoke(const JavaMethod& method, const std::vector<JavaArg>& args, JavaForm form,
                 JavaValue& answer);
 
     JavaVm vm_;
+    std::atomic<JavaBackend*> backend_{nullptr};
     mutable std::mutex mutex_;
     std::map<Key, Declared> methods_;
     std::map<std::uint64_t, std::string> strings_;

@@ -9,6 +9,7 @@
 #include "GUI/Base/VXScene.h"
 #include "GUI/XMessagebox.h"
 #include "GameApplication.h"
+#include "Interface/Analytics.h"
 #include "PackScene.h"
 #include "hostkit/audio/AudioEngine.h"
 #include "hostkit/base/Log.h"
@@ -16,6 +17,7 @@
 #include "hostkit/files/Settings.h"
 #include "hostkit/scene/Director.h"
 #include "support/FrameDriver.h"
+#include "support/ServiceRecorders.h"
 
 #include <gtest/gtest.h>
 
@@ -83,6 +85,7 @@ protected:
         EXPECT_FALSE(Settings::get().getBool("_IS_EXISTED"));
     }
 
+    hktest::ServiceScope services_;
     hktest::FrameDriver driver_;
     CCSceneList scenes_;
     CCConfig config_;
@@ -102,6 +105,10 @@ TEST_F(StartupTest, FirstRunLoadsThePackShowsTheLoginSceneAndMakesTheSettings) {
     EXPECT_EQ(hostkit::Application::glContextAttrs().depth, 24);
     EXPECT_EQ(hostkit::Application::glContextAttrs().stencil, 8);
     EXPECT_FALSE(config_.getJavaClass().empty()) << "the pack's \"Config\" group was read";
+    EXPECT_EQ(hktest::analyticsCalls(),
+              (std::vector<std::string>{"setInstallChannel KT-Android",
+                                        std::string("startStatServiceWithAppKey ") +
+                                            Analytics::kDefaultAppKey}));
     EXPECT_TRUE(logHas("D/main: application init"));
     EXPECT_TRUE(logHas("launch: done"));
     EXPECT_TRUE(hostkit::messageBoxes().empty());
