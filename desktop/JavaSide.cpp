@@ -48,11 +48,19 @@ bool registerGameNatives(hostkit::JniBackend& java) {
              fn(&classInt<Java_org_hostkit_cpp_CommonNative_setNetworkState>)},
             {"setBatteryChanged", "(I)V",
              fn(&classInt<Java_org_hostkit_cpp_CommonNative_setBatteryChanged>)},
+            {"responsePhoneCallBack", "()V",
+             fn(&classNone<Java_org_hostkit_cpp_CommonNative_responsePhoneCallBack>)},
         });
+    const bool pay =
+        java.registerNatives("org/hostkit/cpp/PayHelper",
+                             {
+                                 {"cppDealPayResult", "()V",
+                                  fn(&classNone<Java_org_hostkit_cpp_PayHelper_cppDealPayResult>)},
+                             });
     const bool activity = java.registerNatives(
         kActivity, {
                        {"responseJumpRoomData", "(Ljava/lang/String;)V",
                         fn(&objectString<Java_org_hostkit_cpp_AppActivity_responseJumpRoomData>)},
                    });
-    return common && activity;
+    return common && pay && activity;
 }

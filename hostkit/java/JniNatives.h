@@ -30,17 +30,20 @@ void onMainThread(Fn&& fn) {
     postToMain(std::forward<Fn>(fn));
 }
 
-template <void (*F)(JavaEnv*, JavaClass)>
+// F: void(JavaEnv*, JavaClass or JavaObject), for a static "()V".
+template <auto F>
 void JNICALL classNone(JNIEnv*, jclass) {
     onMainThread([] { F(&JavaBridge::get(), nullptr); });
 }
 
-template <void (*F)(JavaEnv*, JavaClass, int)>
+// F: void(JavaEnv*, JavaClass, int), for a static "(I)V".
+template <auto F>
 void JNICALL classInt(JNIEnv*, jclass, jint value) {
     onMainThread([value] { F(&JavaBridge::get(), nullptr, value); });
 }
 
-template <void (*F)(JavaEnv*, JavaClass, int, JavaString)>
+// F: void(JavaEnv*, JavaClass, int, JavaString), for a static "(ILjava/lang/String;)V".
+template <auto F>
 void JNICALL classIntString(JNIEnv* env, jclass, jint value, jstring text) {
     const JavaString s = JniBackend::adoptArgument(env, text);
     onMainThread([value, s] {
@@ -49,7 +52,8 @@ void JNICALL classIntString(JNIEnv* env, jclass, jint value, jstring text) {
     });
 }
 
-template <void (*F)(JavaEnv*, JavaObject, JavaString)>
+// F: void(JavaEnv*, JavaObject, JavaString), for an instance method "(Ljava/lang/String;)V".
+template <auto F>
 void JNICALL objectString(JNIEnv* env, jobject, jstring text) {
     const JavaString s = JniBackend::adoptArgument(env, text);
     onMainThread([s] {
