@@ -7,7 +7,9 @@ target_compile_options(hk_options INTERFACE -Wall -Wextra -Wpedantic -Wnon-virtu
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
     target_compile_options(hk_options INTERFACE -Wshadow=local)
 else()
-    target_compile_options(hk_options INTERFACE -Wno-overloaded-virtual)
+    # Lock contracts (hostkit/base/ThreadSafety.h) are checked wherever clang builds.
+    target_compile_options(hk_options INTERFACE -Wno-overloaded-virtual -Wthread-safety
+                                                -Werror=thread-safety)
 endif()
 if(HK_WERROR)
     target_compile_options(hk_options INTERFACE -Werror)

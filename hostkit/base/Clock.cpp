@@ -25,7 +25,7 @@ Clock& Clock::get() {
 }
 
 Micros Clock::now() const {
-    std::lock_guard<std::mutex> lock(mutex_);
+    LockGuard<Mutex> lock(mutex_);
     if (manual_)
         return manualNow_;
     return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() -
@@ -34,7 +34,7 @@ Micros Clock::now() const {
 }
 
 Micros Clock::wallNow() const {
-    std::lock_guard<std::mutex> lock(mutex_);
+    LockGuard<Mutex> lock(mutex_);
     if (manual_)
         return wallStart_ + manualNow_;
     return std::chrono::duration_cast<std::chrono::microseconds>(
@@ -43,26 +43,26 @@ Micros Clock::wallNow() const {
 }
 
 bool Clock::isManual() const {
-    std::lock_guard<std::mutex> lock(mutex_);
+    LockGuard<Mutex> lock(mutex_);
     return manual_;
 }
 
 void Clock::useManual(Micros start, Micros wallStart) {
-    std::lock_guard<std::mutex> lock(mutex_);
+    LockGuard<Mutex> lock(mutex_);
     manual_ = true;
     manualNow_ = start;
     wallStart_ = wallStart - start;
 }
 
 void Clock::useReal() {
-    std::lock_guard<std::mutex> lock(mutex_);
+    LockGuard<Mutex> lock(mutex_);
     manual_ = false;
 }
 
 void Clock::advance(Micros delta) {
     std::vector<Waiter*> toWake;
     {
-        std::lock_guard<std::mutex> lock(mutex_);
+        LockGuard<Mutex> lock(mutex_);
         if (!manual_) {
             logText("Clock::advance ignored: the clock runs in real time");
             return;
@@ -81,7 +81,7 @@ void Clock::advance(Micros delta) {
     for (Waiter* w : toWake)
         w->wake();
     {
-        std::lock_guard<std::mutex> lock(mutex_);
+        LockGuard<Mutex> lock(mutex_);
         for (Waiter* w : toWake)
             --w->busy;
     }
@@ -91,7 +91,7 @@ void Clock::advance(Micros delta) {
 std::list<Clock::Waiter>::iterator Clock::enlist(std::function<void()> wake) {
     std::list<Waiter>::iterator it;
     {
-        std::lock_guard<std::mutex> lock(mutex_);
+        LockGuard<Mutex> lock(mutex_);
         waiters_.push_back(Waiter{std::move(wake), 0});
         ++begun_;
         it = std::prev(waiters_.end());
@@ -102,8 +102,8 @@ std::list<Clock::Waiter>::iterator Clock::enlist(std::function<void()> wake) {
 
 void Clock::delist(std::list<Waiter>::iterator it) {
     {
-        std::unique_lock<std::mutex> lock(mutex_);
-        changed_.wait(lock, [&] { return it->busy == 0; });
+        UniqueLock<Mutex> lock(mutex_);
+        changed_.wait(lock.get(), [&] { return it->busy == 0; });
         waiters_.erase(it);
     }
     changed_.notify_all();
@@ -112,7 +112,7 @@ void Clock::delist(std::list<Waiter>::iterator it) {
 void Clock::sleepFor(Micros duration) {
     if (duration < 0)
         duration = 0;
-    std::unique_lock<std::mutex> lock(mutex_);
+    UniqueLock<Mutex> lock(mutex_);
     if (!manual_) {
         lock.unlock();
         std::this_thread::sleep_for(std::chrono::microseconds(duration));
@@ -128,30 +128,32 @@ void Clock::sleepFor(Micros duration) {
     ++sleepers_;
     ++begun_;
     changed_.notify_all();
-    changed_.wait(lock, [&] { return !manual_ || manualNow_ >= deadline; });
+    changed_.wait(lock.get(),
+                  [&]() HK_REQUIRES(mutex_) { return !manual_ || manualNow_ >= deadline; });
     --sleepers_;
     lock.unlock();
     changed_.notify_all();
 }
 
 size_t Clock::blockedCount() const {
-    std::lock_guard<std::mutex> lock(mutex_);
+    LockGuard<Mutex> lock(mutex_);
     return waiters_.size() + sleepers_;
 }
 
 void Clock::awaitBlocked(size_t count) const {
-    std::unique_lock<std::mutex> lock(mutex_);
-    changed_.wait(lock, [&] { return waiters_.size() + sleepers_ >= count; });
+    UniqueLock<Mutex> lock(mutex_);
+    changed_.wait(lock.get(),
+                  [&]() HK_REQUIRES(mutex_) { return waiters_.size() + sleepers_ >= count; });
 }
 
 size_t Clock::waitsBegun() const {
-    std::lock_guard<std::mutex> lock(mutex_);
+    LockGuard<Mutex> lock(mutex_);
     return begun_;
 }
 
 void Clock::awaitWaitsBegun(size_t count) const {
-    std::unique_lock<std::mutex> lock(mutex_);
-    changed_.wait(lock, [&] { return begun_ >= count; });
+    UniqueLock<Mutex> lock(mutex_);
+    changed_.wait(lock.get(), [&]() HK_REQUIRES(mutex_) { return begun_ >= count; });
 }
 
 } // namespace hostkit

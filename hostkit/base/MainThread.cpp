@@ -1,8 +1,12 @@
 #include "hostkit/base/MainThread.h"
 
+#include "hostkit/base/Log.h"
+#include "hostkit/base/ThreadSafety.h"
+
 #include <atomic>
+#include <cstdio>
+#include <cstdlib>
 #include <deque>
-#include <mutex>
 #include <thread>
 
 namespace hostkit {
@@ -17,9 +21,14 @@ std::atomic<std::thread::id>& mainId() {
 [[maybe_unused]] const bool kRecordedAtLoad = (mainId(), true);
 
 struct Queue {
-    std::mutex mutex;
-    std::deque<std::function<void()>> fns;
+    Mutex mutex;
+    std::deque<std::function<void()>> fns HK_GUARDED_BY(mutex);
 };
+
+std::atomic<MainThreadViolationHandler>& violationHandler() {
+    static std::atomic<MainThreadViolationHandler> handler{nullptr};
+    return handler;
+}
 
 Queue& queue() {
     static Queue* q = new Queue; // never destroyed: other threads may post during exit
@@ -36,11 +45,25 @@ void markMainThread() {
     mainId().store(std::this_thread::get_id());
 }
 
+MainThreadViolationHandler setMainThreadViolationHandler(MainThreadViolationHandler handler) {
+    return violationHandler().exchange(handler);
+}
+
+void reportMainThreadViolation(const char* where) {
+    if (MainThreadViolationHandler handler = violationHandler().load()) {
+        handler(where);
+        return;
+    }
+    log("%s: called off the main thread", where);
+    std::fprintf(stderr, "%s: called off the main thread\n", where); // the log dies with us
+    std::abort();
+}
+
 void postToMain(std::function<void()> fn) {
     if (!fn)
         return;
     Queue& q = queue();
-    std::lock_guard<std::mutex> lock(q.mutex);
+    LockGuard<Mutex> lock(q.mutex);
     q.fns.push_back(std::move(fn));
 }
 
@@ -48,7 +71,7 @@ void runPostedFunctions() {
     std::deque<std::function<void()>> batch;
     {
         Queue& q = queue();
-        std::lock_guard<std::mutex> lock(q.mutex);
+        LockGuard<Mutex> lock(q.mutex);
         batch.swap(q.fns);
     }
     for (auto& fn : batch)
@@ -57,13 +80,13 @@ void runPostedFunctions() {
 
 size_t postedCount() {
     Queue& q = queue();
-    std::lock_guard<std::mutex> lock(q.mutex);
+    LockGuard<Mutex> lock(q.mutex);
     return q.fns.size();
 }
 
 void clearPosted() {
     Queue& q = queue();
-    std::lock_guard<std::mutex> lock(q.mutex);
+    LockGuard<Mutex> lock(q.mutex);
     q.fns.clear();
 }
 

@@ -13,6 +13,16 @@ bool isMainThread();
 // Records the calling thread as the main thread (the frame driver of a test, the launcher).
 void markMainThread();
 
+// The check at the entries that only the main thread may call (the frame, timers, node-tree
+// edits, the link's main-thread calls). Debug builds: a call from another thread is reported
+// to the violation handler, which by default logs "<where>: called off the main thread" and
+// aborts. Release builds (NDEBUG) check nothing.
+inline void assertMainThread(const char* where);
+// Tests: what a violation does instead (null restores the default); answers the one before.
+using MainThreadViolationHandler = void (*)(const char* where);
+MainThreadViolationHandler setMainThreadViolationHandler(MainThreadViolationHandler handler);
+void reportMainThreadViolation(const char* where);
+
 // Safe from any thread.
 void postToMain(std::function<void()> fn);
 // Main thread, once per frame: runs what was posted before the call; functions posted while it
@@ -20,5 +30,14 @@ void postToMain(std::function<void()> fn);
 void runPostedFunctions();
 size_t postedCount();
 void clearPosted();
+
+inline void assertMainThread(const char* where) {
+#ifndef NDEBUG
+    if (!isMainThread())
+        reportMainThreadViolation(where);
+#else
+    (void)where;
+#endif
+}
 
 } // namespace hostkit

@@ -52,6 +52,7 @@ void Director::runFirstScene(Scene* scene) {
 }
 
 void Director::switchScene(Scene* scene) {
+    assertMainThread("Director::switchScene");
     if (!scene) {
         logText("Director::switchScene: null scene ignored");
         return;
@@ -79,6 +80,7 @@ void Director::startFrames() {
 }
 
 void Director::frame() {
+    assertMainThread("Director::frame");
     if (ended_ || !framesRunning_)
         return;
     Micros now = Clock::get().now();

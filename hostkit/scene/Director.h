@@ -65,7 +65,7 @@ public:
     void startFrames();
     bool framesRunning() const { return framesRunning_; }
 
-    // One frame (main thread).
+    // One frame (main thread; frame and switchScene check it in debug builds).
     void frame();
     unsigned long frameCount() const { return frames_; }
 

@@ -1,6 +1,7 @@
 #include "hostkit/scene/Node.h"
 
 #include "hostkit/base/Log.h"
+#include "hostkit/base/MainThread.h"
 #include "hostkit/scene/Action.h"
 #include "hostkit/scene/Director.h"
 #include "hostkit/scene/Events.h"
@@ -64,6 +65,7 @@ void Node::add(Node* child, int localZ, const std::string& name) {
 }
 
 void Node::insertChild(Node* child, int localZ) {
+    assertMainThread("Node::add");
     if (!child) {
         logText("Node::add: null child ignored");
         return;
@@ -92,6 +94,7 @@ void Node::insertChild(Node* child, int localZ) {
 }
 
 void Node::remove(Node* child, bool cleanup) {
+    assertMainThread("Node::remove");
     if (!child || child->parent_ != this)
         return;
     RefPtr<Node> keep(child);

@@ -13,6 +13,8 @@
 // Geometry: position is the anchor's place in the parent's space; the anchor is a fraction of
 // the content size, ignored for placement when ignoresAnchor() (layers and scenes). Rotation is
 // in degrees, clockwise. Bounding boxes are in the parent's space.
+//
+// Main thread only; adding and removing children check it in debug builds (MainThread.h).
 
 #include "hostkit/scene/Geometry.h"
 #include "hostkit/scene/Ref.h"

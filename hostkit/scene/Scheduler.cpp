@@ -1,5 +1,6 @@
 #include "hostkit/scene/Scheduler.h"
 
+#include "hostkit/base/MainThread.h"
 #include "hostkit/scene/Node.h"
 
 #include <algorithm>
@@ -7,6 +8,7 @@
 namespace hostkit {
 
 void Scheduler::add(std::unique_ptr<Timer> t) {
+    assertMainThread("Scheduler::schedule");
     unschedule(t->owner, t->key);
     t->armedIn = passes_;
     timers_.push_back(std::move(t));
@@ -54,6 +56,7 @@ void Scheduler::scheduleOnce(Node* node, const std::string& key, TimerFn fn, Mic
 }
 
 void Scheduler::unschedule(const void* owner, const std::string& key) {
+    assertMainThread("Scheduler::unschedule");
     for (auto& t : timers_) {
         if (!t->dead && t->owner == owner && t->key == key)
             t->dead = true;
@@ -62,6 +65,7 @@ void Scheduler::unschedule(const void* owner, const std::string& key) {
 }
 
 void Scheduler::unscheduleAll(const void* owner) {
+    assertMainThread("Scheduler::unscheduleAll");
     for (auto& t : timers_) {
         if (t->owner == owner)
             t->dead = true;
@@ -83,6 +87,7 @@ size_t Scheduler::timerCount() const {
 }
 
 void Scheduler::clear() {
+    assertMainThread("Scheduler::clear");
     for (auto& t : timers_)
         t->dead = true;
     compact();
@@ -97,11 +102,13 @@ void Scheduler::compact() {
 }
 
 void Scheduler::beginFrame() {
+    assertMainThread("Scheduler::beginFrame");
     ++passes_;
     frameBegun_ = true;
 }
 
 void Scheduler::update(Micros dt) {
+    assertMainThread("Scheduler::update");
     if (!frameBegun_)
         ++passes_;
     frameBegun_ = false;

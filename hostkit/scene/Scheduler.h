@@ -15,6 +15,7 @@
 // meanwhile), keeps the node and its ancestors alive while it is being called, and dies with the
 // node's cleanup.
 // Unscheduling or destroying anything from inside a callback is safe.
+// Main thread only: scheduling, unscheduling and the frame's calls check it in debug builds.
 
 #include "hostkit/base/Clock.h"
 

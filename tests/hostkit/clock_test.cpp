@@ -11,7 +11,9 @@
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
+#include <string>
 #include <thread>
+#include <vector>
 
 using namespace hostkit;
 using namespace hktest;
@@ -132,6 +134,55 @@ TEST(MainThread, PostedFunctionsRunAtTheStartOfTheNextFrameInOrder) {
     driver.step();
     EXPECT_EQ(order.at(3), "posted while running");
 }
+
+#ifndef NDEBUG
+std::vector<std::string>& violations() {
+    static std::vector<std::string> seen;
+    return seen;
+}
+
+// The main-thread-only entries report a call from another thread (debug builds); on the main
+// thread, and for the thread-safe post, nothing is reported.
+TEST(MainThread, MainThreadOnlyEntriesReportCallsFromOtherThreads) {
+    FrameDriver driver;
+    Director& director = Director::get();
+    director.runFirstScene(create<Scene>());
+    driver.step();
+    RefPtr<Node> parent(create<Node>());
+    RefPtr<Node> child(create<Node>());
+    int owner = 0;
+    violations().clear();
+    MainThreadViolationHandler before =
+        setMainThreadViolationHandler([](const char* where) { violations().push_back(where); });
+
+    auto entries = [&] {
+        director.stopFrames(); // the frame itself then does nothing
+        director.frame();
+        director.startFrames();
+        director.switchScene(director.runningScene());
+        director.scheduler().scheduleOnce(
+            &owner, "t", [](float) {}, 0);
+        director.scheduler().unschedule(&owner, "t");
+        director.scheduler().unscheduleAll(&owner);
+        parent->add(child.get());
+        parent->remove(child.get());
+        postToMain([] {});
+    };
+    std::thread other(entries);
+    other.join();
+    EXPECT_EQ(violations(), (std::vector<std::string>{
+                                "Director::frame", "Director::switchScene", "Scheduler::schedule",
+                                "Scheduler::unschedule", "Scheduler::unschedule",
+                                "Scheduler::unscheduleAll", "Node::add", "Node::remove",
+                                "Scheduler::unscheduleAll"})); // the removal's cleanup
+    violations().clear();
+    entries();
+    EXPECT_TRUE(violations().empty());
+
+    setMainThreadViolationHandler(before);
+    clearPosted();
+}
+#endif
 
 TEST(Value, KindsAndConversions) {
     struct Row {
