@@ -93,11 +93,7 @@ Fields LocalServers::Impl::seatRecord(const Room& room, const Seat& seat) const 
     int totalPoint = 0;
     if (auto it = accounts_.find(seat.account); it != accounts_.end())
         totalPoint = it->second.info.totalPoint;
-    int seatNum = 0;
-    for (size_t i = 0; i < room.seats.size(); ++i)
-        if (room.seats[i] && &*room.seats[i] == &seat)
-            seatNum = static_cast<int>(i);
-    return {{"SeatNum", num(seatNum)},
+    return {{"SeatNum", num(seat.index)},
             {"NickName", seat.nickname},
             {"head", seat.head},
             {"Master", room.owner == seat.account ? "true" : "false"},
@@ -114,6 +110,30 @@ Fields LocalServers::Impl::seatRecord(const Room& room, const Seat& seat) const 
             {"RoundCount", num(room.rounds)},
             {"UserID", seat.userId},
             {"strIPAddr", "127.0.0.1"}};
+}
+
+Fields LocalServers::Impl::sitDown(const Room& room, const Seat& seat) const {
+    return {{"Nameid", seat.account},
+            {"NickName", seat.nickname},
+            {"UserID", seat.userId},
+            {"head", seat.head},
+            {"SeatNum", num(seat.index)},
+            {"TRPToNow", num(seat.roomPoints)},
+            {"strIPAddr", "127.0.0.1"},
+            {"Master", room.owner == seat.account ? "true" : "false"},
+            {"GamePause", "0"}};
+}
+
+Seat LocalServers::Impl::playerSeat(const Account& account, int index,
+                                    const Fields& request) const {
+    Seat seat;
+    seat.index = index;
+    seat.account = account.info.account;
+    seat.nickname = account.info.nickname.empty() ? account.info.account : account.info.nickname;
+    const std::string head = fieldOf(request, "head");
+    seat.head = head.empty() ? "NULL" : head;
+    seat.userId = account.info.userId;
+    return seat;
 }
 
 Groups LocalServers::Impl::seatRecords(const Room& room) const {
@@ -338,13 +358,7 @@ void LocalServers::Impl::createRoom(const ConnectionPtr& conn, const std::string
     room.horseSuit = selectHorse != 0 ? horseSuit : 0;
     room.horsePoint = selectHorse != 0 ? horsePoint : 0;
     room.seats.resize(static_cast<size_t>(mode));
-    Seat seat;
-    seat.account = account;
-    seat.nickname = owner->info.nickname.empty() ? account : owner->info.nickname;
-    const std::string head = fieldOf(f, "head");
-    seat.head = head.empty() ? "NULL" : head;
-    seat.userId = owner->info.userId;
-    room.seats[0] = seat;
+    room.seats[0] = playerSeat(*owner, 0, f);
     owner->info.totalRoundPoint = "0";
     owner->lastRoom = number;
     sendTo(conn, Packet{account, MSG_CREATE_ROOM_OK, kFieldsBody,
@@ -372,16 +386,7 @@ void LocalServers::Impl::joinRoom(const ConnectionPtr& conn, const std::string& 
         const std::string head = fieldOf(f, "head");
         if (!head.empty() && head != "NULL")
             seat->head = head;
-        const int seatNum = static_cast<int>(
-            std::find_if(room->seats.begin(), room->seats.end(),
-                         [&](const auto& s) { return s && s->account == account; }) -
-            room->seats.begin());
-        Fields sitDown{
-            {"Nameid", account},        {"NickName", seat->nickname},
-            {"UserID", seat->userId},   {"head", seat->head},
-            {"SeatNum", num(seatNum)},  {"TRPToNow", num(seat->roomPoints)},
-            {"strIPAddr", "127.0.0.1"}, {"Master", room->owner == account ? "true" : "false"},
-            {"GamePause", "0"}};
+        const Fields sat = sitDown(*room, *seat);
         if (room->started() || room->phase != RoomPhase::Waiting) {
             Managers answer;
             answer.emplace_back("RoomSeatInfo", seatRecords(*room));
@@ -391,7 +396,7 @@ void LocalServers::Impl::joinRoom(const ConnectionPtr& conn, const std::string& 
                                          {"RoundIndex", num(room->roundIndex)},
                                          {"CurrGameState", num(static_cast<int>(room->phase))}}}});
             sendTo(conn, Packet{account, MSG_RESUME_ROOM, kManagersBody, managersText(answer)});
-            broadcast(*room, Packet{"", MSG_PLAYER_SAT, kFieldsBody, fieldsText(sitDown)}, account);
+            broadcast(*room, Packet{"", MSG_PLAYER_SAT, kFieldsBody, fieldsText(sat)}, account);
             if (room->phase == RoomPhase::Arranging)
                 broadcast(*room,
                           Packet{"", MSG_ARRANGE_STATE, kFieldsBody,
@@ -401,7 +406,7 @@ void LocalServers::Impl::joinRoom(const ConnectionPtr& conn, const std::string& 
         } else {
             sendTo(conn,
                    Packet{account, MSG_JOIN_ROOM_OK, kGroupsBody, groupsText(seatRecords(*room))});
-            broadcast(*room, Packet{"", MSG_PLAYER_SAT, kFieldsBody, fieldsText(sitDown)}, account);
+            broadcast(*room, Packet{"", MSG_PLAYER_SAT, kFieldsBody, fieldsText(sat)}, account);
         }
         return;
     }
@@ -413,28 +418,11 @@ void LocalServers::Impl::joinRoom(const ConnectionPtr& conn, const std::string& 
         sendTo(conn, bare(MSG_JOIN_ROOM_REFUSED, account));
         return;
     }
-    Seat seat;
-    seat.account = account;
-    seat.nickname = joiner->info.nickname.empty() ? account : joiner->info.nickname;
-    const std::string head = fieldOf(f, "head");
-    seat.head = head.empty() ? "NULL" : head;
-    seat.userId = joiner->info.userId;
-    *free = seat;
+    *free = playerSeat(*joiner, static_cast<int>(free - room->seats.begin()), f);
     joiner->info.totalRoundPoint = "0";
     joiner->lastRoom = number;
-    const int seatNum = static_cast<int>(free - room->seats.begin());
     sendTo(conn, Packet{account, MSG_JOIN_ROOM_OK, kGroupsBody, groupsText(seatRecords(*room))});
-    broadcast(*room,
-              Packet{"", MSG_PLAYER_SAT, kFieldsBody,
-                     fieldsText({{"Nameid", account},
-                                 {"NickName", seat.nickname},
-                                 {"UserID", seat.userId},
-                                 {"head", seat.head},
-                                 {"SeatNum", num(seatNum)},
-                                 {"TRPToNow", "0"},
-                                 {"strIPAddr", "127.0.0.1"},
-                                 {"Master", "false"},
-                                 {"GamePause", "0"}})},
+    broadcast(*room, Packet{"", MSG_PLAYER_SAT, kFieldsBody, fieldsText(sitDown(*room, **free))},
               account);
     if (room->seatedCount() == room->mode)
         botsReady(*room);
@@ -445,23 +433,15 @@ void LocalServers::Impl::seatBots(Room& room, int count) {
         if (room.seats[i])
             continue;
         Seat bot;
+        bot.index = static_cast<int>(i);
         bot.bot = true;
-        bot.account = "bot" + room.number + "_" + num(static_cast<int>(i));
-        bot.nickname = "Bot" + num(static_cast<int>(i) + 1);
+        bot.account = "bot" + room.number + "_" + num(bot.index);
+        bot.nickname = "Bot" + num(bot.index + 1);
         bot.head = "http://127.0.0.1/head/bot.png";
         bot.userId = "0";
         room.seats[i] = bot;
         --count;
-        broadcast(room, Packet{"", MSG_PLAYER_SAT, kFieldsBody,
-                               fieldsText({{"Nameid", bot.account},
-                                           {"NickName", bot.nickname},
-                                           {"UserID", bot.userId},
-                                           {"head", bot.head},
-                                           {"SeatNum", num(static_cast<int>(i))},
-                                           {"TRPToNow", "0"},
-                                           {"strIPAddr", "127.0.0.1"},
-                                           {"Master", "false"},
-                                           {"GamePause", "0"}})});
+        broadcast(room, Packet{"", MSG_PLAYER_SAT, kFieldsBody, fieldsText(sitDown(room, bot))});
     }
     if (room.seatedCount() == room.mode)
         botsReady(room);

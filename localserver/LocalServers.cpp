@@ -236,28 +236,48 @@ void LocalServers::Impl::onPacket(const ConnectionPtr& conn, const Packet& packe
 
 void LocalServers::Impl::applyHook(const ConnectionPtr& conn, const Packet& packet,
                                    const Hook& hook) {
-    switch (hook.action) {
-    case HookAction::Answer:
+    if (hook.action == HookAction::Answer) {
         handle(conn, packet);
         return;
-    case HookAction::Withhold:
-        return;
-    case HookAction::Replace:
-        locked([&] {
-            for (const Packet& reply : hook.replies)
-                sendTo(conn, reply);
-        });
-        return;
-    case HookAction::Close:
-        locked([&] { closeLater(conn); });
-        return;
-    case HookAction::Malformed:
-        locked([&] {
-            sendTo(conn, Packet{packet.name, hook.malformedId != 0 ? hook.malformedId : packet.id,
-                                hook.malformedBodyType, unreadableBody(hook.malformedBodyType)});
-        });
-        return;
     }
+    locked([&] { enqueue(conn, hookBytes(hook, packet)); });
+}
+
+std::vector<std::string> LocalServers::Impl::hookBytes(const Hook& hook,
+                                                       const Packet& packet) const {
+    std::vector<std::string> out;
+    // A packet that cannot be encoded (a name too long) is left out: "" would mean close.
+    auto add = [&](const Packet& p) {
+        if (std::string bytes = encodePacket(p, key_); !bytes.empty())
+            out.push_back(std::move(bytes));
+    };
+    switch (hook.action) {
+    case HookAction::Answer:
+        add(packet);
+        break;
+    case HookAction::Withhold:
+        break;
+    case HookAction::Replace:
+        for (const Packet& reply : hook.replies)
+            add(reply);
+        break;
+    case HookAction::Close:
+        out.emplace_back();
+        break;
+    case HookAction::Malformed:
+        add(Packet{packet.name, hook.malformedId != 0 ? hook.malformedId : packet.id,
+                   hook.malformedBodyType, unreadableBody(hook.malformedBodyType)});
+        break;
+    }
+    return out;
+}
+
+void LocalServers::Impl::enqueue(const ConnectionPtr& conn, const std::vector<std::string>& bytes) {
+    {
+        std::lock_guard<std::mutex> lock(conn->queueMutex);
+        conn->queue.insert(conn->queue.end(), bytes.begin(), bytes.end());
+    }
+    touched_.push_back(conn);
 }
 
 void LocalServers::Impl::handle(const ConnectionPtr& conn, const Packet& packet) {
@@ -305,66 +325,18 @@ void LocalServers::Impl::flush(const ConnectionPtr& conn) {
 
 void LocalServers::Impl::sendTo(const ConnectionPtr& conn, const Packet& packet) {
     Hook hook;
-    if (takeHook(sendHooks_, conn->server, packet.id, hook)) {
-        Hook now = hook;
-        now.delay = 0;
-        Packet original = packet;
-        auto act = [this, conn, original, now]() {
-            switch (now.action) {
-            case HookAction::Answer: {
-                std::lock_guard<std::mutex> lock(conn->queueMutex);
-                conn->queue.push_back(encodePacket(original, key_));
-                break;
-            }
-            case HookAction::Withhold:
-                return;
-            case HookAction::Replace:
-                for (const Packet& reply : now.replies) {
-                    std::lock_guard<std::mutex> lock(conn->queueMutex);
-                    conn->queue.push_back(encodePacket(reply, key_));
-                }
-                break;
-            case HookAction::Close: {
-                std::lock_guard<std::mutex> lock(conn->queueMutex);
-                conn->queue.emplace_back();
-                break;
-            }
-            case HookAction::Malformed: {
-                Packet broken{original.name, now.malformedId != 0 ? now.malformedId : original.id,
-                              now.malformedBodyType, unreadableBody(now.malformedBodyType)};
-                std::lock_guard<std::mutex> lock(conn->queueMutex);
-                conn->queue.push_back(encodePacket(broken, key_));
-                break;
-            }
-            }
-        };
-        if (hook.delay > 0) {
-            after(hook.delay, [act, conn] {
-                act();
-                flush(conn);
-            });
-        } else {
-            act();
-            touched_.push_back(conn);
-        }
+    if (!takeHook(sendHooks_, conn->server, packet.id, hook))
+        hook = Hook{}; // as it is, at once
+    std::vector<std::string> bytes = hookBytes(hook, packet);
+    if (hook.delay <= 0) {
+        enqueue(conn, bytes);
         return;
     }
-    const std::string bytes = encodePacket(packet, key_);
-    if (bytes.empty())
-        return;
-    {
-        std::lock_guard<std::mutex> lock(conn->queueMutex);
-        conn->queue.push_back(bytes);
-    }
-    touched_.push_back(conn);
+    after(hook.delay, [this, conn, bytes] { locked([&] { enqueue(conn, bytes); }); });
 }
 
 void LocalServers::Impl::closeLater(const ConnectionPtr& conn) {
-    {
-        std::lock_guard<std::mutex> lock(conn->queueMutex);
-        conn->queue.emplace_back();
-    }
-    touched_.push_back(conn);
+    enqueue(conn, {std::string()});
 }
 
 ConnectionPtr LocalServers::Impl::session(int server, const std::string& account) const {

@@ -114,7 +114,7 @@ struct ServerOptions {
     int specialBonus = 3;   // what a special hand takes from each ordinary hand
     std::vector<int> roundOptions = {10, 20, 30};
     int maxRoomsPerServer = 200;
-    bool autoBots = false;        // a room created by a player is filled with bots
+    bool autoBots = false;        // bots fill a room botDelay after a player creates it
     hostkit::Micros botDelay = 0; // bots sit, get ready, arrange and vote this long after
 };
 

@@ -71,7 +71,7 @@ AccountInfo LocalServers::Impl::infoOf(const Account& account) const {
         for (const auto& seat : entry.second.seats) {
             if (seat && seat->account == account.info.account) {
                 info.roomNumber = entry.first;
-                info.seat = static_cast<int>(&seat - entry.second.seats.data());
+                info.seat = seat->index;
             }
         }
     }

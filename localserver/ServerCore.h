@@ -49,6 +49,7 @@ struct Account {
 };
 
 struct Seat {
+    int index = 0; // the logical seat
     std::string account;
     std::string nickname;
     std::string head;
@@ -118,7 +119,11 @@ public:
     void timerLoop();
 
     // ---- sending (under mutex_)
+    // Queues a packet (through the send hooks) or, in enqueue, wire bytes ("" closes there).
     void sendTo(const ConnectionPtr& conn, const Packet& packet);
+    void enqueue(const ConnectionPtr& conn, const std::vector<std::string>& bytes);
+    // What a hook puts on the wire for a packet: the packet itself for Answer.
+    std::vector<std::string> hookBytes(const Hook& hook, const Packet& packet) const;
     void closeLater(const ConnectionPtr& conn);
     void sendAccount(int server, const std::string& account, const Packet& packet);
     ConnectionPtr session(int server, const std::string& account) const;
@@ -167,6 +172,10 @@ public:
     Room* findRoom(const std::string& number);
     void broadcast(Room& room, const Packet& packet, const std::string& except = "");
     Fields seatRecord(const Room& room, const Seat& seat) const;
+    // The 10305 body announcing a seat to the others.
+    Fields sitDown(const Room& room, const Seat& seat) const;
+    // A player's seat, from the account and the "head" of its request.
+    Seat playerSeat(const Account& account, int index, const Fields& request) const;
     Groups seatRecords(const Room& room) const;
     std::string newRoomNumber(int server, int mode);
     RoomInfo roomInfo(const Room& room) const;

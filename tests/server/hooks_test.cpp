@@ -19,7 +19,9 @@ TEST_F(ServerHooks, ReplaceAnswersDifferentlyForItsUses) {
     startServers();
     Hook hook;
     hook.action = HookAction::Replace;
-    hook.replies = {localserver::Packet{"", MSG_LOGIN_REFUSED_QUIT, 0, ""}};
+    // A reply whose name does not fit the header is left out; the others go.
+    hook.replies = {localserver::Packet{std::string(200, 'n'), MSG_LOGIN_OK, 0, ""},
+                    localserver::Packet{"", MSG_LOGIN_REFUSED_QUIT, 0, ""}};
     hook.uses = 1;
     servers_->setHook(kLoginServer, MSG_LOGIN, hook);
     RawClient client;
