@@ -126,14 +126,14 @@ void GameApplication::applicationWillEnterForeground() {
 }
 
 void GameApplication::stopKeepAlive() {
-    std::lock_guard<std::mutex> lock(keepAliveMutex_);
+    hostkit::LockGuard<hostkit::Mutex> lock(keepAliveMutex_);
     Singleton<DBConfig>::mSingleton->setKeepAliveStop(true);
     if (keepAliveWake_)
         keepAliveWake_->notify_all();
 }
 
 void GameApplication::OnStart(hostkit::CustomEvent&) {
-    std::lock_guard<std::mutex> lock(keepAliveMutex_);
+    hostkit::LockGuard<hostkit::Mutex> lock(keepAliveMutex_);
     // Cleared here, under the mutex: a foreground that comes before the thread has started still
     // stops it, and a thread told to stop that has not yet seen it carries on as the keep-alive.
     Singleton<DBConfig>::mSingleton->setKeepAliveStop(false);
@@ -151,13 +151,13 @@ void GameApplication::CheckOL() {
     DBConfig* db = Singleton<DBConfig>::mSingleton;
     hostkit::Clock& clock = hostkit::Clock::get();
     auto stopped = [db] { return db->getKeepAliveStop(); };
-    std::unique_lock<std::mutex> lock(keepAliveMutex_);
+    hostkit::UniqueLock<hostkit::Mutex> lock(keepAliveMutex_);
     while (!stopped()) {
         // One fixed deadline per period: wake-ups before it (a stop that a new start took back,
         // or a spurious one) only wait on for the rest of the period.
         const hostkit::Micros deadline = clock.now() + kKeepAliveInterval;
         while (!stopped() && clock.now() < deadline)
-            clock.waitFor(lock, *keepAliveWake_, deadline - clock.now(), stopped);
+            clock.waitFor(lock.get(), *keepAliveWake_, deadline - clock.now(), stopped);
         if (stopped())
             break;
         Singleton<CCConfig>::mSingleton->Sends(MSG_HEARTBEAT_PING, "NULL");
@@ -166,6 +166,6 @@ void GameApplication::CheckOL() {
 }
 
 bool GameApplication::keepAliveRunning() {
-    std::lock_guard<std::mutex> lock(keepAliveMutex_);
+    hostkit::LockGuard<hostkit::Mutex> lock(keepAliveMutex_);
     return keepAliveWake_ != nullptr;
 }

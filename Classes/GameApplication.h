@@ -5,12 +5,12 @@
 // director ends. Main thread, except CheckOL.
 
 #include "hostkit/base/Clock.h"
+#include "hostkit/base/ThreadSafety.h"
 #include "hostkit/scene/Application.h"
 #include "hostkit/scene/Events.h"
 
 #include <condition_variable>
 #include <memory>
-#include <mutex>
 #include <thread>
 
 class GameApplication : public hostkit::Application {
@@ -30,21 +30,21 @@ public:
     void applicationWillEnterForeground() override;
 
     // The "HEART" handler: starts the keep-alive thread unless one runs.
-    void OnStart(hostkit::CustomEvent& event);
+    void OnStart(hostkit::CustomEvent& event) HK_EXCLUDES(keepAliveMutex_);
     // The keep-alive thread's body.
-    void CheckOL();
+    void CheckOL() HK_EXCLUDES(keepAliveMutex_);
 
     // Main thread: whether a keep-alive thread is between its start and its end.
-    bool keepAliveRunning();
+    bool keepAliveRunning() HK_EXCLUDES(keepAliveMutex_);
 
 private:
     // Sets the stop flag and wakes the thread, under the keep-alive mutex.
-    void stopKeepAlive();
+    void stopKeepAlive() HK_EXCLUDES(keepAliveMutex_);
 
+    hostkit::Mutex keepAliveMutex_;
     // Null while no keep-alive thread runs.
-    std::unique_ptr<std::condition_variable_any> keepAliveWake_;
-    std::mutex keepAliveMutex_;
-    std::thread keepAlive_;
+    std::unique_ptr<std::condition_variable_any> keepAliveWake_ HK_GUARDED_BY(keepAliveMutex_);
+    std::thread keepAlive_; // main thread
 };
 
 // The application-init hook, called once by the engine's load entry when Java loads the

@@ -12,9 +12,9 @@ void PayConfirmation::start(Send send) {
     std::thread thread([this, send = std::move(send), done] {
         bool stopped;
         {
-            std::unique_lock<std::mutex> lock(mutex_);
-            stopped =
-                hostkit::Clock::get().waitFor(lock, wake_, kDelay, [this] { return stopped_; });
+            hostkit::UniqueLock<hostkit::Mutex> lock(mutex_);
+            stopped = hostkit::Clock::get().waitFor(
+                lock.get(), wake_, kDelay, [this]() HK_REQUIRES(mutex_) { return stopped_; });
         }
         if (!stopped && send)
             send();
@@ -43,7 +43,7 @@ void PayConfirmation::joinFinished() {
 
 void PayConfirmation::stop() {
     {
-        std::lock_guard<std::mutex> lock(mutex_);
+        hostkit::LockGuard<hostkit::Mutex> lock(mutex_);
         stopped_ = true;
     }
     wake_.notify_all();

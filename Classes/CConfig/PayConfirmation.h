@@ -7,13 +7,13 @@
 // start, running and stop are main-thread calls; the destructor stops.
 
 #include "hostkit/base/Clock.h"
+#include "hostkit/base/ThreadSafety.h"
 
 #include <atomic>
 #include <condition_variable>
 #include <cstddef>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -33,7 +33,7 @@ public:
     // Threads started that have not ended yet.
     size_t running() const;
     // Wakes every waiting thread (none of them sends) and joins them all.
-    void stop();
+    void stop() HK_EXCLUDES(mutex_);
 
 private:
     struct Waiter {
@@ -42,8 +42,8 @@ private:
     };
     void joinFinished();
 
-    std::mutex mutex_;
+    hostkit::Mutex mutex_;
     std::condition_variable wake_;
-    bool stopped_ = false; // guarded by mutex_
-    std::vector<Waiter> waiters_;
+    bool stopped_ HK_GUARDED_BY(mutex_) = false;
+    std::vector<Waiter> waiters_; // main thread
 };

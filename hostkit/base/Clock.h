@@ -43,9 +43,12 @@ public:
     void advance(Micros delta) HK_EXCLUDES(mutex_);
 
     // Waits on `cv` until `pred()` holds or `timeout` has passed on this clock; returns pred().
-    // `lock` must hold its mutex; a notify on `cv` wakes the waiter at once, as usual.
+    // `lock` must hold its mutex; a notify on `cv` wakes the waiter at once, as usual. pred runs
+    // with that mutex held, which the lock analysis cannot see through a std::unique_lock: a
+    // predicate marked HK_REQUIRES(the mutex) is accepted here as in condition_variable::wait.
     template <class Mutex, class Cv, class Pred>
-    bool waitFor(std::unique_lock<Mutex>& lock, Cv& cv, Micros timeout, Pred pred);
+    bool waitFor(std::unique_lock<Mutex>& lock, Cv& cv, Micros timeout,
+                 Pred pred) HK_NO_THREAD_SAFETY_ANALYSIS;
     // Sleeps for `duration` on this clock. Manual mode on the main thread, which alone moves
     // manual time: the sleep advances the clock by `duration` itself and returns.
     void sleepFor(Micros duration) HK_EXCLUDES(mutex_);
