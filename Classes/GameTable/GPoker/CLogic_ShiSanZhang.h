@@ -73,6 +73,31 @@ public:
     void FilterSplit(const std::vector<POKER>& cards, std::vector<TPairsData>& candidates) const;
     void FilterSplit(const std::vector<POKER>& cards, std::vector<TriplesData>& candidates) const;
 
+    // Hint steps of the arrangement screen's buttons, over the cards not yet placed in a row:
+    // the candidate of the kind at index, completed to a row as the button shows it, appended
+    // to out. index wraps to 0 when it is past the last candidate and moves on by one after
+    // each hint; nothing is appended (and index stays 0) when there is no candidate.
+    void HintPairs(const std::vector<POKER>& unplaced, uint8_t& index,
+                   std::vector<POKER>& out) const;
+    void HintTPairs(const std::vector<POKER>& unplaced, uint8_t& index,
+                    std::vector<POKER>& out) const;
+    void HintTriples(const std::vector<POKER>& unplaced, uint8_t& index,
+                     std::vector<POKER>& out) const;
+    void HintFour(const std::vector<POKER>& unplaced, uint8_t& index,
+                  std::vector<POKER>& out) const;
+    void HintFullHouse(const std::vector<POKER>& unplaced, uint8_t& index,
+                       std::vector<POKER>& out) const;
+    // The five-card kinds: the candidate alone is the hint.
+    void HintStraight(const std::vector<POKER>& unplaced, uint8_t& index,
+                      std::vector<POKER>& out) const;
+    void HintFlush(const std::vector<POKER>& unplaced, uint8_t& index,
+                   std::vector<POKER>& out) const;
+    void HintGrandStraight(const std::vector<POKER>& unplaced, uint8_t& index,
+                           std::vector<POKER>& out) const;
+    // Whether the unplaced cards hold a row of the category (2 to 9); false for fewer than two
+    // cards and for any other category.
+    bool HasHint(const std::vector<POKER>& unplaced, int category) const;
+
     // Special hands of thirteen cards. IsSanTongHua and IsLiuDuiBan rewrite the hand on success
     // (flush groups of 5, 5, 3; points descending).
     bool IsSanTongHua(std::vector<POKER>& hand) const;
