@@ -227,6 +227,21 @@ void LocalServers::Impl::handleLogin(const ConnectionPtr& conn, const Packet& pa
                                 fieldsText(serverRecord(best, mode))});
         return;
     }
+    case MSG_JOIN_SERVER: {
+        if (conn->account.empty())
+            return;
+        const Room* room = findRoom(fieldOf(f, "Room"));
+        if (room == nullptr) {
+            sendTo(conn, bare(MSG_JOIN_SERVER_NONE, conn->account));
+            return;
+        }
+        Fields record = serverRecord(room->server, room->mode);
+        for (auto& [key, value] : record)
+            if (key == "GameRoom")
+                value = room->number;
+        sendTo(conn, Packet{conn->account, MSG_JOIN_SERVER_OK, kFieldsBody, fieldsText(record)});
+        return;
+    }
     case MSG_HELD_ROOM_SERVER: {
         Account* account = findAccount(conn->account);
         if (account == nullptr)

@@ -176,3 +176,41 @@ TEST_F(ServerHooks, PushAndDrop) {
     ASSERT_TRUE(back.receiveId(MSG_ROOM_CLOSED, a));
     EXPECT_FALSE(servers_->closeRoom(room));
 }
+
+TEST_F(ServerHooks, BotsActOnTheClock) {
+    hostkit::Clock& clock = hostkit::Clock::get();
+    clock.useManual();
+    localserver::ServerOptions options;
+    options.botDelay = 2 * hostkit::kMicrosPerSecond;
+    options.autoBots = true;
+    startServers(options);
+    RawClient ann;
+    player(ann, "ann");
+    size_t begun = clock.waitsBegun();
+    const std::string room = createRoom(ann, 2);
+    // The bot sits botDelay after the create, then gets ready botDelay later.
+    clock.awaitWaitsBegun(begun + 1);
+    EXPECT_TRUE(servers_->room(room)->seats.size() == 1);
+    begun = clock.waitsBegun();
+    clock.advance(options.botDelay);
+    Answer a;
+    ASSERT_TRUE(ann.receiveId(MSG_PLAYER_SAT, a));
+    clock.awaitWaitsBegun(begun + 1);
+    begun = clock.waitsBegun();
+    clock.advance(options.botDelay);
+    ASSERT_TRUE(ann.receiveId(MSG_PLAYER_READY, a));
+    EXPECT_EQ(a.value("Account"), "bot" + room + "_1");
+
+    // Dealt: the bot arranges botDelay later, and the round ends once ann has arranged.
+    ASSERT_TRUE(ann.send(MSG_READY, "ann", "Account,ann"));
+    ASSERT_TRUE(ann.receiveId(MSG_DEAL, a));
+    ASSERT_TRUE(ann.send(MSG_ARRANGE, "ann", arrangementOf(a), 2));
+    ASSERT_TRUE(ann.receiveId(MSG_ARRANGE_OK, a));
+    clock.awaitWaitsBegun(begun + 1);
+    EXPECT_TRUE(servers_->awaitReceived(0, MSG_ARRANGE, 1));
+    EXPECT_FALSE(servers_->room(room)->seats[1].arranged);
+    clock.advance(options.botDelay);
+    ASSERT_TRUE(ann.receiveId(MSG_PLAYER_ARRANGED, a));
+    ASSERT_TRUE(ann.receiveId(MSG_ALL_HANDS, a));
+    ASSERT_TRUE(ann.receiveId(MSG_SCORES, a));
+}

@@ -169,6 +169,15 @@ TEST_F(RoomLife, ReturnToARunningRoom) {
     EXPECT_EQ(a.value("PORT"), std::to_string(servers_->gamePort(0)));
     EXPECT_EQ(a.value("GameType"), "G13_Corvell_1");
     EXPECT_EQ(a.value("GameRoom").substr(0, 2), room.substr(0, 2));
+    // The server of a room by its number, and of one that does not exist.
+    ASSERT_TRUE(hall.send(MSG_JOIN_SERVER, "bob", "GameType,G13_Corvell_1,Room," + room));
+    ASSERT_TRUE(hall.receive(a));
+    ASSERT_EQ(a.id, MSG_JOIN_SERVER_OK);
+    EXPECT_EQ(a.value("PORT"), std::to_string(servers_->gamePort(0)));
+    EXPECT_EQ(a.value("GameRoom"), room);
+    ASSERT_TRUE(hall.send(MSG_JOIN_SERVER, "bob", "GameType,G13_Corvell_1,Room,109999"));
+    ASSERT_TRUE(hall.receive(a));
+    EXPECT_EQ(a.id, MSG_JOIN_SERVER_NONE);
 
     gameLogin(bob, "bob");
     Answer resumed;
