@@ -2,7 +2,7 @@
 // dispatch, the table factories and messages, the horse cards of the update script, and the
 // 10 s waits on the manual clock. The wire side is in tests/e2e.
 
-#include "RoomFixture.h"
+#include "support/RoomFixture.h"
 
 #include "CConfig/CCConfig.h"
 #include "CConfig/CCSceneList.h"

@@ -1,0 +1,508 @@
+// The room logic against the stand-in servers: the game-server login, creating a room, joining
+// it from a second client, the answers reaching the observers, the refusals, the 10 s waits on
+// the manual clock, and a game server that goes away. The game's link is one per process, so
+// the other players are raw packet clients (tests/server/RawClient).
+
+#include "CConfig/CCConfig.h"
+#include "CConfig/CCSceneList.h"
+#include "CConfig/cAutoFun.h"
+#include "CilentComm/SocketClient/MessageIds.h"
+#include "GUI/XMessagebox.h"
+#include "Interface/GameEventMessage.h"
+#include "Interface/RoomLogic.h"
+#include "hostkit/files/Settings.h"
+#include "localserver/LocalServers.h"
+#include "playerdb/SeatManager.h"
+#include "playerdb/cPlayer.h"
+#include "server/RawClient.h"
+#include "support/FrameDriver.h"
+#include "support/LoopbackPeer.h"
+#include "support/RoomFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using localserver::Hook;
+using localserver::HookAction;
+using localserver::LocalServers;
+using localserver::Packet;
+using roomtest::LoadingEvents;
+using roomtest::LoggingObserver;
+using roomtest::RecordingScene;
+using servertest::RawClient;
+using Log = std::vector<std::string>;
+
+RoomLogic& logic() {
+    return *RoomLogic::getSingletonPtr();
+}
+
+// The seated player's table messages, as the table controller will take them.
+class SitDownObserver : public GameEventMessage {
+public:
+    explicit SitDownObserver(Log& log) : log_(log) { AddEventListener(MSG_PLAYER_SAT); }
+    int dealGameMessage(int id, def* record) override {
+        auto* sat = dynamic_cast<Levels*>(record);
+        log_.push_back(std::to_string(id) + " " + (sat ? sat->getStrValue("Nameid") : "?") + " " +
+                       (sat ? sat->getStrValue("SeatNum") : "?"));
+        return 1;
+    }
+
+private:
+    Log& log_;
+};
+
+class RoomE2E : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Singleton<cAutoFun>::mSingleton->clear();
+        hostkit::Settings::get().setBool("CloseSocket", false);
+        scenes_.setSceneMaker(CCSceneList::SceneId_Login, [this] {
+            login_ = hostkit::create<RecordingScene>();
+            return login_;
+        });
+        scenes_.setSceneMaker(CCSceneList::SceneId_Game, [this] {
+            game_ = hostkit::create<RecordingScene>();
+            return game_;
+        });
+        ASSERT_TRUE(db_.LoadAutoSpript("Script/DBConfigAuto.txt"));
+        scenes_.witchScene(CCSceneList::SceneId_Game, false);
+        driver_.step();
+        // The hall's entry registers the room answers.
+        logic().initHallMessage();
+
+        servers_ = std::make_unique<LocalServers>();
+        std::string error;
+        ASSERT_TRUE(servers_->start(&error)) << error;
+        for (const char* name : {"ann", "bob", "cy"}) {
+            localserver::AccountInfo info;
+            info.account = name;
+            info.password = std::string("pw-") + name;
+            info.nickname = std::string("Nick-") + name;
+            info.cards = 10;
+            servers_->addAccount(info);
+        }
+        // What the hall's login left in the player model.
+        player_.setAccount("ann");
+        player_.setPid("Nick-ann");
+        player_.setPassword("pw-ann");
+        player_.setHeadUrl("http://127.0.0.1/ann.png");
+    }
+    void TearDown() override {
+        config_.clear();
+        servers_->stop();
+        Singleton<cAutoFun>::mSingleton->clear();
+        XMessagebox::destroyInstance();
+        db_.setDialogRoot(nullptr);
+    }
+
+    // Connects the game to a game server as the lobby does: the current game-server record.
+    void connectTo(int server) {
+        auto* record = new Levels();
+        record->insert("IPv4", "127.0.0.1");
+        record->insert("PORT", servers_->gamePort(server));
+        config_.setRequestedClose(true);
+        ASSERT_NE(config_.CilentOL("127.0.0.1", servers_->gamePort(server)), nullptr);
+        config_.setCurrentGameSrv(record);
+    }
+    // Frames without time until pred holds: the answer travels through the link's threads
+    // meanwhile. A real-time deadline only a fault reaches.
+    bool pumpUntil(const std::function<bool()>& pred) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!pred()) {
+            if (std::chrono::steady_clock::now() > end)
+                return false;
+            driver_.stepMicros(0);
+            std::this_thread::yield();
+        }
+        return true;
+    }
+    // The pump's results, including any after a switch to the login scene.
+    std::vector<int> results() const {
+        std::vector<int> all = game_ ? game_->results : std::vector<int>();
+        if (login_)
+            all.insert(all.end(), login_->results.begin(), login_->results.end());
+        return all;
+    }
+    bool sawResult(int value) const {
+        const auto r = results();
+        return std::find(r.begin(), r.end(), value) != r.end();
+    }
+    bool atLogin() const { return login_ != nullptr && driver_.scene() == login_; }
+    // The last packet of that id game server 0 got, as a record.
+    std::unique_ptr<Levels> fieldsOf(int id, int server = 0) {
+        auto out = std::make_unique<Levels>();
+        for (const auto& r : servers_->received()) {
+            if (r.server == server && r.packet.id == id) {
+                out->clear();
+                out->setBuffer(r.packet.body.c_str(), BUFFER_TEXT);
+                lastName_ = r.packet.name;
+            }
+        }
+        return out;
+    }
+    // A raw player logged in to a game server.
+    void rawLogin(RawClient& client, const std::string& account, int server) {
+        ASSERT_TRUE(client.connect(servers_->gamePort(server)));
+        client.account = account;
+        ASSERT_TRUE(client.send(MSG_LOGIN, account, "name," + account + ",pass,pw-" + account));
+        servertest::Answer a;
+        ASSERT_TRUE(client.receiveId(MSG_LOGIN_OK, a));
+    }
+    // The game's player creates a room of the mode on server 0; its number.
+    // What the create dialog stores before it asks.
+    static void createParameters(int mode, int rounds) {
+        logic().setCurSelMode(mode);
+        logic().setGameMode(mode);
+        logic().SetGameBoard(rounds);
+        logic().setIsHorse(1);
+        logic().setHorseSuit(4);
+        logic().setHorsePoint(10);
+    }
+    std::string createRoom(int mode, int rounds) {
+        createParameters(mode, rounds);
+        connectTo(0);
+        EXPECT_EQ(logic().InGameSrv(), 1);
+        EXPECT_TRUE(pumpUntil([&] { return !log_.empty(); }));
+        EXPECT_EQ(log_.size(), 1u);
+        return log_.empty() ? "" : log_[0].substr(log_[0].rfind(' ') + 1);
+    }
+
+    hktest::FrameDriver driver_;
+    CCSceneList scenes_;
+    CCConfig config_;
+    cPlayer player_;
+    DBConfig db_;
+    std::unique_ptr<LocalServers> servers_;
+    RecordingScene* login_ = nullptr;
+    RecordingScene* game_ = nullptr;
+    Log log_;
+    std::string lastName_;
+};
+
+TEST_F(RoomE2E, CreateARoomAndASecondPlayerJoinsIt) {
+    LoggingObserver observer(log_);
+    Log table;
+    SitDownObserver seated(table);
+    EXPECT_FALSE(logic().GetGameSrvConnect());
+    const std::string room = createRoom(3, 20);
+    ASSERT_EQ(log_, (Log{"InGameRoom " + room}));
+    EXPECT_EQ(room.size(), 6u);
+    EXPECT_EQ(room.substr(0, 2), LocalServers::roomPrefix(0, 3));
+    EXPECT_TRUE(logic().GetGameSrvConnect()) << "set by the login answer";
+    EXPECT_EQ(player_.getAccount(), "ann") << "the login answer's name";
+    EXPECT_EQ(player_.getUserId(), servers_->account("ann")->userId);
+
+    const auto login = fieldsOf(MSG_LOGIN);
+    EXPECT_EQ(lastName_, "ann");
+    EXPECT_EQ(login->getStrValue("name"), "ann");
+    EXPECT_EQ(login->getStrValue("pass"), "pw-ann");
+    const auto create = fieldsOf(MSG_CREATE_ROOM);
+    EXPECT_EQ(lastName_, "ann");
+    EXPECT_EQ(create->getIntValue("GameNumber"), 20);
+    EXPECT_EQ(create->getIntValue("SelectHorse"), 1);
+    EXPECT_EQ(create->getIntValue("HorseSuit"), 4);
+    EXPECT_EQ(create->getIntValue("HorsePoint"), 10);
+    EXPECT_EQ(create->getIntValue("RoomMode"), 2);
+    EXPECT_EQ(create->getStrValue("head"), "http://127.0.0.1/ann.png");
+    EXPECT_EQ(servers_->room(room)->rounds, 20);
+
+    // Bob joins from his own client; the seated player hears the sit-down.
+    RawClient bob;
+    rawLogin(bob, "bob", 0);
+    ASSERT_TRUE(bob.send(MSG_JOIN_ROOM, "bob",
+                         "roomNumber," + room +
+                             ",roomPassword,0,head,http://127.0.0.1/b.png,"
+                             "RoomMode,2"));
+    servertest::Answer joined;
+    ASSERT_TRUE(bob.receiveId(MSG_JOIN_ROOM_OK, joined));
+    EXPECT_EQ(joined.value("ann", "SeatNum"), "0");
+    ASSERT_TRUE(pumpUntil([&] { return !table.empty(); }));
+    EXPECT_EQ(table, (Log{"10305 bob 1"}));
+
+    // The wait was cancelled by the answer.
+    driver_.advance(11);
+    EXPECT_FALSE(atLogin());
+    EXPECT_FALSE(hostkit::Settings::get().getBool("CloseSocket"));
+    EXPECT_EQ(results(), (std::vector<int>{1, 1, 1}));
+}
+
+TEST_F(RoomE2E, JoinARoomOnAnotherServer) {
+    // Cy holds a four-seat room of 30 rounds on server 1.
+    RawClient cy;
+    rawLogin(cy, "cy", 1);
+    ASSERT_TRUE(cy.send(MSG_CREATE_ROOM, "cy",
+                        "GameNumber,30,SelectHorse,0,HorseSuit,4,HorsePoint,10,RoomMode,3,head,"
+                        "http://127.0.0.1/c.png"));
+    servertest::Answer made;
+    ASSERT_TRUE(cy.receiveId(MSG_CREATE_ROOM_OK, made));
+    const std::string room = made.value("roomNumber");
+
+    LoggingObserver observer(log_);
+    LoadingEvents events;
+    logic().SetGameNumber(room);
+    logic().setCurSelMode(4);
+    connectTo(1);
+    EXPECT_EQ(logic().JoinGameSrv(), 1);
+    ASSERT_TRUE(pumpUntil([&] { return !log_.empty(); }));
+    EXPECT_EQ(log_, (Log{"InJoinGameRoom 2"}));
+    EXPECT_EQ(events.seen, (std::vector<std::string>{"HallEvent.CREATE.LOADING"}));
+    EXPECT_EQ(player_.getRoundALL(), 30);
+    EXPECT_EQ(logic().GetGameBoard(), 30);
+    EXPECT_TRUE(logic().GetGameSrvConnect());
+    const auto join = fieldsOf(MSG_JOIN_ROOM, 1);
+    EXPECT_EQ(lastName_, "ann");
+    EXPECT_EQ(join->getStrValue("roomNumber"), room);
+    EXPECT_EQ(join->getStrValue("roomPassword"), "0");
+    EXPECT_EQ(join->getStrValue("head"), "http://127.0.0.1/ann.png");
+    EXPECT_EQ(join->getIntValue("RoomMode"), 3);
+    EXPECT_EQ(servers_->receivedCount(1, MSG_CREATE_ROOM), 1u) << "only cy's";
+    ASSERT_TRUE(servers_->room(room).has_value());
+    EXPECT_EQ(servers_->room(room)->seats.size(), 2u);
+}
+
+// The join dialog's observer copies the seats it keeps: the room logic frees its record after
+// the dispatch (AddressSanitizer would see a use after that).
+TEST_F(RoomE2E, AnObserverKeepsACopyOfTheSeats) {
+    RawClient cy;
+    rawLogin(cy, "cy", 0);
+    ASSERT_TRUE(cy.send(MSG_CREATE_ROOM, "cy",
+                        "GameNumber,10,SelectHorse,0,HorseSuit,4,HorsePoint,10,RoomMode,1,head,"
+                        "http://127.0.0.1/c.png"));
+    servertest::Answer made;
+    ASSERT_TRUE(cy.receiveId(MSG_CREATE_ROOM_OK, made));
+
+    class Seating : public RoomEventMessage {
+    public:
+        int InJoinGameRoom(LevelManage* seats) override {
+            cPlayer* p = Singleton<cPlayer>::mSingleton;
+            p->deleteSeats();
+            auto* copy = new LevelManage();
+            seats->copyLevel(copy, true);
+            done = p->makeSeats()->insertPlayer(copy);
+            return 1;
+        }
+        bool done = false;
+    } seating;
+    logic().SetGameNumber(made.value("roomNumber"));
+    logic().setCurSelMode(2);
+    connectTo(0);
+    ASSERT_EQ(logic().JoinGameSrv(), 1);
+    ASSERT_TRUE(pumpUntil([&] { return seating.done; }));
+    EXPECT_EQ(player_.getSeats()->getSeatNum("ann"), 1);
+    EXPECT_EQ(player_.getSeats()->getSeatNum("cy"), 0);
+    EXPECT_EQ(player_.getSeats()->getMaster(), "Nick-cy");
+    EXPECT_EQ(player_.getUserToRoom(), 2);
+}
+
+struct Refusal {
+    int hooked; // the request the server answers differently
+    int answer; // with this header-only answer
+    bool join;  // the join road (else create)
+    Log calls;  // what the observer hears
+    int result; // the handler's result
+};
+
+// Every refusal the servers give, through the server's hooks, on both roads.
+TEST_F(RoomE2E, RefusalsReachTheObserver) {
+    const std::vector<Refusal> cases = {
+        {MSG_LOGIN, MSG_LOGIN_REFUSED, false, {"ConnectRoom 1001"}, -1},
+        {MSG_LOGIN, MSG_LOGIN_REFUSED_QUIT, true, {"ConnectRoom 100001"}, -1},
+        {MSG_CREATE_ROOM, MSG_CREATE_ROOM_REFUSED, false, {"CreateRoomError 10202"}, 1},
+        {MSG_CREATE_ROOM, MSG_CREATE_ROOM_BUSY, false, {"CreateRoomError 10203"}, 1},
+        {MSG_CREATE_ROOM, MSG_CREATE_ROOM_NO_CARDS, false, {"CreateRoomError 10204"}, 1},
+        {MSG_JOIN_ROOM, MSG_JOIN_ROOM_NOT_FOUND, true, {"JoinGameRoomError 10302"}, 1},
+        {MSG_JOIN_ROOM, MSG_JOIN_ROOM_REFUSED, true, {"JoinGameRoomError 10303"}, 1},
+        {MSG_JOIN_ROOM, MSG_JOIN_ROOM_QUIT, true, {}, -1},
+    };
+    for (const Refusal& c : cases) {
+        SCOPED_TRACE(std::to_string(c.hooked) + " -> " + std::to_string(c.answer));
+        servers_->clearHooks();
+        Hook hook;
+        hook.action = HookAction::Replace;
+        hook.replies = {Packet{"ann", c.answer, localserver::kNoBody, ""}};
+        servers_->setHook(0, c.hooked, hook);
+        Log calls;
+        LoggingObserver observer(calls);
+        logic().setRequestedRoomNumber("201234");
+        logic().SetGameNumber("201234");
+        logic().setCurSelMode(2);
+        game_->results.clear();
+        connectTo(0);
+        ASSERT_EQ(c.join ? logic().JoinGameSrv() : logic().InGameSrv(), 1);
+        ASSERT_TRUE(pumpUntil([&] { return !calls.empty() || sawResult(-1); }));
+        EXPECT_EQ(calls, c.calls);
+        ASSERT_FALSE(game_->results.empty());
+        EXPECT_EQ(game_->results.back(), c.result);
+        if (c.answer == MSG_JOIN_ROOM_NOT_FOUND || c.answer == MSG_JOIN_ROOM_REFUSED) {
+            EXPECT_EQ(logic().getRequestedRoomNumber(), "-1") << "the room is forgotten";
+        }
+        if (c.hooked == MSG_LOGIN) {
+            EXPECT_FALSE(logic().GetGameSrvConnect());
+        }
+        config_.clear();
+    }
+}
+
+// The real refusal of a room that does not exist, without hooks.
+TEST_F(RoomE2E, JoiningARoomThatDoesNotExist) {
+    LoggingObserver observer(log_);
+    logic().SetGameNumber(LocalServers::roomPrefix(0, 2) + "9999");
+    logic().setRequestedRoomNumber(logic().GetGameNumber());
+    logic().setCurSelMode(2);
+    connectTo(0);
+    ASSERT_EQ(logic().JoinGameSrv(), 1);
+    ASSERT_TRUE(pumpUntil([&] { return !log_.empty(); }));
+    EXPECT_EQ(log_, (Log{"JoinGameRoomError 10302"}));
+    EXPECT_EQ(logic().getRequestedRoomNumber(), "-1");
+}
+
+// A login answer without the user table: -1, and neither request goes out.
+TEST_F(RoomE2E, ALoginAnswerWithoutTheUserTableSendsNoRequest) {
+    Hook hook;
+    hook.action = HookAction::Replace;
+    hook.replies = {Packet{"ann", MSG_LOGIN_OK, localserver::kManagersBody,
+                           "[^playerdb=[playerdb=binding,0]^]"}};
+    servers_->setHook(0, MSG_LOGIN, hook);
+    connectTo(0);
+    ASSERT_EQ(logic().InGameSrv(), 1);
+    ASSERT_TRUE(pumpUntil([&] { return sawResult(-1); }));
+    EXPECT_FALSE(logic().GetGameSrvConnect());
+    // A marker the server answers proves nothing else was sent before it.
+    ASSERT_EQ(config_.Sends(MSG_PING, "ann"), 1);
+    ASSERT_TRUE(servers_->awaitReceived(0, MSG_PING, 1));
+    EXPECT_EQ(servers_->receivedCount(0, MSG_CREATE_ROOM), 0u);
+    EXPECT_EQ(servers_->receivedCount(0, MSG_JOIN_ROOM), 0u);
+}
+
+struct Stall {
+    int hooked;
+    HookAction action;
+    bool join;
+};
+
+// A server that never answers the login, the create or the join (or answers with a body the
+// link drops): 10 s later the player is at the login scene with "CloseSocket".
+TEST_F(RoomE2E, UnansweredRequestsEndAtTheLoginSceneAfterTenSeconds) {
+    const std::vector<Stall> cases = {
+        {MSG_LOGIN, HookAction::Withhold, false},
+        {MSG_CREATE_ROOM, HookAction::Withhold, false},
+        {MSG_JOIN_ROOM, HookAction::Withhold, true},
+        {MSG_CREATE_ROOM, HookAction::Malformed, false},
+    };
+    for (const Stall& c : cases) {
+        SCOPED_TRACE(std::to_string(c.hooked) + " action " + std::to_string(int(c.action)));
+        scenes_.witchScene(CCSceneList::SceneId_Game, false);
+        driver_.step();
+        logic().initHallMessage();
+        hostkit::Settings::get().setBool("CloseSocket", false);
+        servers_->clearHooks();
+        Hook hook;
+        hook.action = c.action;
+        hook.malformedId = MSG_CREATE_ROOM_OK; // a room answer the link cannot read
+        servers_->setHook(0, c.hooked, hook);
+        logic().SetGameNumber(LocalServers::roomPrefix(0, 2) + "0000");
+        logic().setCurSelMode(2);
+        const size_t before = servers_->receivedCount(0, c.hooked);
+        connectTo(0);
+        ASSERT_EQ(c.join ? logic().JoinGameSrv() : logic().InGameSrv(), 1);
+        // The login answer (when not hooked) goes through before the wait of the request.
+        if (c.hooked != MSG_LOGIN) {
+            ASSERT_TRUE(pumpUntil([&] { return logic().GetGameSrvConnect(); }));
+        }
+        ASSERT_TRUE(servers_->awaitReceived(0, c.hooked, before + 1));
+        driver_.advance(9.9);
+        EXPECT_FALSE(atLogin());
+        driver_.advance(0.2);
+        driver_.step();
+        EXPECT_TRUE(atLogin());
+        EXPECT_TRUE(hostkit::Settings::get().getBool("CloseSocket"));
+        EXPECT_TRUE(config_.isRequestedClose());
+        config_.clear();
+        logic().SetGameSrvConnect(false);
+    }
+}
+
+// A slow server that answers within the 10 s: the wait is cancelled in time.
+TEST_F(RoomE2E, ASlowAnswerInTimeCancelsTheWait) {
+    LoggingObserver observer(log_);
+    Hook slow;
+    slow.action = HookAction::Answer;
+    slow.delay = 9 * hostkit::kMicrosPerSecond;
+    servers_->setHook(0, MSG_CREATE_ROOM, slow);
+    createParameters(2, 10);
+    const size_t waits = hostkit::Clock::get().waitsBegun();
+    connectTo(0);
+    ASSERT_EQ(logic().InGameSrv(), 1);
+    ASSERT_TRUE(pumpUntil([&] { return logic().GetGameSrvConnect(); }));
+    ASSERT_TRUE(servers_->awaitReceived(0, MSG_CREATE_ROOM, 1));
+    // The server's timer has taken its deadline once it waits on the clock.
+    hostkit::Clock::get().awaitWaitsBegun(waits + 1);
+    driver_.advance(9);
+    ASSERT_TRUE(pumpUntil([&] { return !log_.empty(); }));
+    EXPECT_EQ(log_.size(), 1u);
+    EXPECT_EQ(log_[0].rfind("InGameRoom ", 0), 0u);
+    driver_.advance(2);
+    EXPECT_FALSE(atLogin());
+}
+
+// The game server goes away under a seated player: no login scene, the login flag goes, pings
+// stop until the way back; the next login starts from a new connection.
+TEST_F(RoomE2E, ALostGameServer) {
+    LoggingObserver observer(log_);
+    createRoom(2, 10);
+    ASSERT_TRUE(logic().GetGameSrvConnect());
+    ASSERT_TRUE(servers_->dropClient(0, "ann"));
+    ASSERT_TRUE(pumpUntil([&] { return !logic().GetGameSrvConnect(); }));
+    EXPECT_TRUE(config_.isPingSuspended());
+    EXPECT_FALSE(config_.isDisconnected());
+    driver_.advance(11);
+    EXPECT_FALSE(atLogin());
+    EXPECT_NE(config_.getCurrentGameSrv(), nullptr) << "kept for the way back";
+}
+
+// Without a connection the login sends nothing and arms nothing: the caller takes the 0.
+TEST_F(RoomE2E, ALoginWithoutConnectionReportsTheFailure) {
+    EXPECT_EQ(logic().InGameSrv(), 0);
+    EXPECT_EQ(logic().JoinGameSrv(), 0);
+    EXPECT_FALSE(driver_.scene()->isScheduled(RoomLogic::kCheckTimer));
+    EXPECT_FALSE(Singleton<cAutoFun>::mSingleton->has(MSG_LOGIN_OK));
+    driver_.advance(11);
+    EXPECT_FALSE(atLogin());
+}
+
+// The hall's address answer: the game connects there, the answer becomes the current
+// game-server record and the login follows; a refused address reaches the observer.
+TEST_F(RoomE2E, TheHallsAddressAnswerLeadsToTheCreate) {
+    LoggingObserver observer(log_);
+    createParameters(4, 10);
+    // The hall is a loopback peer here; its 1201 names game server 1.
+    hktest::LoopbackPeer hall;
+    ASSERT_NE(config_.CilentOL("127.0.0.1", hall.port()), nullptr);
+    ASSERT_TRUE(hall.accept());
+    ASSERT_EQ(config_.Sends(MSG_CREATE_SERVER, "ann"), 1);
+    hktest::PeerPacket asked;
+    ASSERT_TRUE(hall.receive(asked));
+    ASSERT_TRUE(hall.sendPacket(MSG_CREATE_SERVER_OK, 3, "ann",
+                                "IPv4,127.0.0.1,PORT," + std::to_string(servers_->gamePort(1)) +
+                                    ",GameType,G13_Corvell_3,GameRoom," +
+                                    LocalServers::roomPrefix(1, 4) + "0000"));
+    ASSERT_TRUE(pumpUntil([&] { return !log_.empty(); }));
+    ASSERT_EQ(log_.size(), 1u);
+    EXPECT_EQ(log_[0].substr(0, 13), "InGameRoom " + LocalServers::roomPrefix(1, 4));
+    ASSERT_NE(config_.getCurrentGameSrv(), nullptr);
+    EXPECT_EQ(config_.getCurrentGameSrv()->getIntValue("PORT"), servers_->gamePort(1));
+    EXPECT_EQ(config_.getCurrentGameSrv()->getStrValue("GameType"), "G13_Corvell_3");
+    EXPECT_EQ(servers_->receivedCount(1, MSG_LOGIN), 1u);
+    EXPECT_TRUE(hall.waitClosed()) << "the hall's link was replaced";
+}
+
+} // namespace
