@@ -72,11 +72,12 @@ public:
         changed.notify_all();
         return 1;
     }
-    bool waitFor(size_t count) {
+    bool waitFor(size_t count, std::chrono::milliseconds timeout = std::chrono::seconds(20)) {
         std::unique_lock<std::mutex> lock(mutex);
-        return changed.wait_for(lock, std::chrono::seconds(20),
-                                [&] { return seen.size() >= count; });
+        return changed.wait_for(lock, timeout, [&] { return seen.size() >= count; });
     }
+    // Returns once the consumer has finished with its packet and is on its way to the wait.
+    void awaitIdle() { std::lock_guard<std::mutex> working(mutex_); }
     std::mutex mutex;
     std::condition_variable changed;
     std::vector<int> seen;
@@ -96,16 +97,20 @@ TEST(Workers, QueueKeepsPacketsUntilAConsumerAndWakesItEveryTime) {
     Collector consumer(&queue);
     ASSERT_EQ(consumer.Begin(1), 0);
     ASSERT_TRUE(consumer.waitFor(2));
-    // One at a time from another thread: every packet must be taken long before the idle wake
-    // would have found it; the count is what is checked, not the time.
-    std::thread producer([&] {
-        for (int i = 3; i <= 200; ++i)
-            queue.insert(numbered(i));
-    });
-    producer.join();
-    ASSERT_TRUE(consumer.waitFor(200));
+    // One packet at a time, each put in from another thread once the consumer is done with the
+    // one before, so it finds the consumer going into its wait or in it. A lost wake-up leaves
+    // the packet to the idle wake a second later, far past the deadline here.
+    constexpr std::chrono::milliseconds kWellBeforeTheIdleWake{250};
+    static_assert(kWellBeforeTheIdleWake * 4 <= kIdleWake, "the deadline must not reach it");
+    for (int i = 3; i <= 100; ++i) {
+        consumer.awaitIdle();
+        std::thread producer([&] { queue.insert(numbered(i)); });
+        producer.join();
+        ASSERT_TRUE(consumer.waitFor(static_cast<size_t>(i), kWellBeforeTheIdleWake))
+            << "packet " << i << " was not taken at once";
+    }
     std::vector<int> want;
-    for (int i = 1; i <= 200; ++i)
+    for (int i = 1; i <= 100; ++i)
         want.push_back(i);
     std::lock_guard<std::mutex> lock(consumer.mutex);
     EXPECT_EQ(consumer.seen, want);

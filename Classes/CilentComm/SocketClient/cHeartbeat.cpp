@@ -1,6 +1,7 @@
 #include "CilentComm/SocketClient/cHeartbeat.h"
 
 #include "CilentComm/SocketClient/MessageIds.h"
+#include "hostkit/base/Clock.h"
 
 #include <chrono>
 #include <thread>
@@ -14,7 +15,9 @@ CClineConfig::cHeartbeat::~cHeartbeat() {
 int CClineConfig::cHeartbeat::Run() {
     std::unique_lock<std::mutex> lock(mutex_);
     while (!stop_.load()) {
-        condition_.wait_for(lock, std::chrono::milliseconds(30000), [&] { return stop_.load(); });
+        // On the process clock, so a test's manual time drives it.
+        hostkit::Clock::get().waitFor(lock, condition_, 30 * hostkit::kMicrosPerSecond,
+                                      [&] { return stop_.load(); });
         if (!stop_.load() && link_ != nullptr)
             link_->Sends(MSG_HEARTBEAT_PACK, "HEARTBEAT_PACK");
     }
