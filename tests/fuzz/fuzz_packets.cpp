@@ -203,8 +203,8 @@ std::vector<Delivered> receive(const unsigned char* data, size_t size) {
         while (connection.SetMemcry(ends[1], buffer, length)) {
             FUZZ_CHECK(buffer == nullptr);
             ++reads;
-            // Every packet takes at least a whole header off the stream.
-            FUZZ_CHECK(reads * packet::kHeaderSize <= size);
+            // Every frame takes its length field and at least one byte more off the stream.
+            FUZZ_CHECK(reads * 5 <= size);
         }
     }
     ::close(ends[0]);

@@ -4,6 +4,7 @@
 #include "Basic/Levels.h"
 #include "CilentComm/SocketClient/CClineConfig.h"
 #include "CilentComm/SocketClient/MessageIds.h"
+#include "CilentComm/SocketClient/cPack.h"
 #include "CilentComm/SocketClient/ccClinet.h"
 #include "CilentComm/SocketClient/ccSendLogic.h"
 #include "CilentComm/SocketClient/sMap.h"
@@ -11,12 +12,18 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <condition_variable>
+#include <functional>
 #include <future>
 #include <memory>
 #include <mutex>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
+#include <sys/time.h>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -245,7 +252,7 @@ TEST(ServerLink, BodiesThatDoNotParseAreDroppedAndTheStreamGoesOn) {
 }
 
 TEST(ServerLink, BrokenStreamEndsTheConnectionOnce) {
-    const std::vector<int> badLengths = {4, 0, -1, INT_MIN, 5, 139, (1 << 20) + 1, INT_MAX};
+    const std::vector<int> badLengths = {4, 0, -1, INT_MIN, packet::kMaxTotalLength + 1, INT_MAX};
     for (int total : badLengths) {
         LoopbackPeer peer;
         TestLink link;
@@ -262,6 +269,34 @@ TEST(ServerLink, BrokenStreamEndsTheConnectionOnce) {
         ASSERT_TRUE(waitUntil([&] { return link.connection()->isClosing(); })) << total;
         EXPECT_EQ(link.next(0ms), nullptr) << "nothing parsed after a bad length " << total;
         EXPECT_EQ(link.handedOver(), 1) << total;
+    }
+}
+
+// A frame with a length field but less than a header is not a packet: its bytes are read and
+// dropped, and the stream goes on with the next packet.
+TEST(ServerLink, ShortFramesAreDroppedAndTheLinkStaysUp) {
+    for (int total : {5, 20, 139}) {
+        LoopbackPeer peer;
+        TestLink link;
+        activate(link, peer);
+        std::vector<unsigned char> bytes = LoopbackPeer::header(810, "before");
+        const auto shortFrame = LoopbackPeer::lengthField(total);
+        bytes.insert(bytes.end(), shortFrame.begin(), shortFrame.end());
+        bytes.resize(bytes.size() + static_cast<size_t>(total) - 4, 0x5a);
+        const auto good = LoopbackPeer::build(811, 3, "after", "a,1");
+        for (int i = 0; i < 3; ++i)
+            bytes.insert(bytes.end(), good.begin(), good.end());
+        ASSERT_TRUE(peer.sendBytes(bytes));
+        EXPECT_EQ(idOf(link.next()), 810) << total;
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(idOf(link.next()), 811) << total;
+        EXPECT_EQ(link.next(0ms), nullptr) << total;
+        EXPECT_FALSE(link.disconnectedFlag().load()) << total;
+        EXPECT_FALSE(link.connection()->isClosing()) << total;
+        ASSERT_EQ(link.Sends(812, "still"), 1);
+        PeerPacket in;
+        ASSERT_TRUE(peer.receive(in)) << total;
+        EXPECT_EQ(in.id, 812);
     }
 }
 
@@ -324,6 +359,146 @@ TEST(ServerLink, TearDownWhilePeerStalls) {
         EXPECT_FALSE(link.disconnectedFlag().load());
         EXPECT_EQ(link.Sends(2, "p"), 0);
     }
+}
+
+// Runs link.clear() on this (the main) thread; when it has not returned in 20 s, resets the
+// peer's connection, which frees a send blocked on it, and answers false.
+bool clearReturns(TestLink& link, LoopbackPeer& peer) {
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool done = false;
+    bool hung = false;
+    std::thread watchdog([&] {
+        std::unique_lock<std::mutex> lock(mutex);
+        if (!changed.wait_for(lock, 20s, [&] { return done; })) {
+            hung = true;
+            peer.closeClient(true);
+        }
+    });
+    link.clear();
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        done = true;
+    }
+    changed.notify_all();
+    watchdog.join();
+    return !hung;
+}
+
+// The receive loop ends by itself while the peer keeps the connection and reads nothing; the
+// send thread is then blocked in a write that only a shut-down socket frees.
+TEST(ServerLink, TearDownReturnsAfterTheReceiveLoopEndedByItself) {
+    struct Case {
+        const char* name;
+        std::function<void(LoopbackPeer&)> end;
+    };
+    const std::vector<Case> cases = {
+        {"bad length", [](LoopbackPeer& p) { p.sendBytes(LoopbackPeer::lengthField(4)); }},
+        {"peer half-closes", [](LoopbackPeer& p) { p.halfClose(); }},
+    };
+    for (const Case& c : cases) {
+        LoopbackPeer peer;
+        TestLink link;
+        activate(link, peer);
+        peer.shrinkReceiveBuffer();
+        c.end(peer);
+        ASSERT_TRUE(waitUntil([&] { return link.disconnectedFlag().load(); })) << c.name;
+        ASSERT_TRUE(waitUntil([&] { return link.connection()->isClosing(); })) << c.name;
+        // Each packet far larger than both socket buffers together: once its first bytes are
+        // out, the send thread is inside a write that cannot finish.
+        Levels big;
+        big.insert("blob", std::string(1 << 20, 'x'));
+        for (int i = 0; i < 2; ++i)
+            ASSERT_EQ(link.Sends(&big, 2, "p"), 1) << c.name;
+        const int fd = link.connection()->GetSocket();
+        ASSERT_TRUE(waitUntil([&] {
+            int queued = 0;
+            return ::ioctl(fd, TIOCOUTQ, &queued) == 0 && queued > 0;
+        })) << c.name;
+        EXPECT_TRUE(clearReturns(link, peer)) << c.name;
+        EXPECT_EQ(link.Sends(2, "p"), 0) << c.name;
+    }
+}
+
+// A write that fails half-way through a packet leaves the peer's framing mid-packet: nothing more
+// may go into that stream, and the link ends as a lost connection.
+TEST(ServerLink, PacketGivenUpHalfWrittenEndsTheLinkAsLost) {
+    LoopbackPeer peer;
+    TestLink link;
+    activate(link, peer);
+    const int fd = link.connection()->GetSocket();
+    // The peer reads nothing, and writes that cannot go on time out instead of waiting for it:
+    // the packet, far larger than the socket buffers, is given up after the bytes that fitted.
+    timeval brief{0, 50000};
+    ASSERT_EQ(::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &brief, sizeof(brief)), 0);
+    const std::string text = "blob," + std::string(2 << 20, 'x');
+    Levels big;
+    big.insert("blob", text.substr(5));
+    ASSERT_EQ(link.Sends(&big, 3, "big"), 1);
+    ASSERT_EQ(link.Sends(4, "later"), 1);
+    ASSERT_TRUE(waitUntil([&] { return link.disconnectedFlag().load(); }));
+    ASSERT_TRUE(waitUntil([&] { return link.connection()->isClosing(); }));
+    EXPECT_FALSE(link.requestedCloseFlag().load());
+
+    // What reached the peer is the first part of the big packet and nothing after it.
+    std::vector<unsigned char> got;
+    ASSERT_TRUE(peer.readUntilClosed(got));
+    const auto whole = LoopbackPeer::build(3, 3, "big", text);
+    EXPECT_GT(got.size(), 0u);
+    EXPECT_LT(got.size(), whole.size());
+    EXPECT_TRUE(std::equal(got.begin(), got.end(), whole.begin())) << "a stream cut, not mended";
+    EXPECT_EQ(link.Sends(5, "dropped"), 1) << "the connection stays until the next clear";
+    link.clear();
+    EXPECT_FALSE(link.disconnectedFlag().load());
+}
+
+// The buffers in force are the sizes the link asks for first: a large receive buffer and a
+// 32 KiB send buffer, not the kernel's smallest.
+TEST(ServerLink, SocketBuffersKeepTheirSizes) {
+    LoopbackPeer peer;
+    TestLink link;
+    ASSERT_NE(link.CilentOL("127.0.0.1", peer.port()), nullptr);
+    const int fd = link.connection()->GetSocket();
+    auto inForce = [](int descriptor, int option) {
+        int value = 0;
+        socklen_t length = sizeof(value);
+        ::getsockopt(descriptor, SOL_SOCKET, option, &value, &length);
+        return value;
+    };
+    // What the kernel makes of those requests on a socket of the same kind.
+    const int reference = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const int receive = 5242880;
+    const int send = 32768;
+    ::setsockopt(reference, SOL_SOCKET, SO_RCVBUF, &receive, sizeof(receive));
+    ::setsockopt(reference, SOL_SOCKET, SO_SNDBUF, &send, sizeof(send));
+    EXPECT_EQ(inForce(fd, SO_RCVBUF), inForce(reference, SO_RCVBUF));
+    EXPECT_EQ(inForce(fd, SO_SNDBUF), inForce(reference, SO_SNDBUF));
+    ::close(reference);
+    linger off{};
+    socklen_t length = sizeof(off);
+    ASSERT_EQ(::getsockopt(fd, SOL_SOCKET, SO_LINGER, &off, &length), 0);
+    EXPECT_EQ(off.l_onoff, 0);
+}
+
+// The largest packet the link takes, from the server to the main-thread list, while the client
+// keeps sending: it arrives whole.
+TEST(ServerLink, LargestPacketArrivesWhole) {
+    LoopbackPeer peer;
+    TestLink link;
+    activate(link, peer);
+    const size_t textLength = static_cast<size_t>(packet::kMaxTotalLength) - 140 - 1 - 2;
+    const std::string value(textLength, 'v');
+    ASSERT_TRUE(peer.sendPacket(830, 3, "big", "k," + value));
+    ASSERT_TRUE(peer.sendBytes(LoopbackPeer::header(831, "after")));
+    auto big = link.next();
+    ASSERT_EQ(idOf(big), 830);
+    EXPECT_EQ(big->length(), packet::kMaxTotalLength - 4);
+    std::unique_ptr<def> body(link.getPack(big.get()));
+    auto* levels = dynamic_cast<Levels*>(body.get());
+    ASSERT_NE(levels, nullptr);
+    EXPECT_EQ(levels->getStrValue("k"), value);
+    EXPECT_EQ(idOf(link.next()), 831);
+    EXPECT_FALSE(link.disconnectedFlag().load());
 }
 
 TEST(ServerLink, SecondConnectReplacesTheFirst) {

@@ -117,6 +117,11 @@ void LoopbackPeer::closeClient(bool reset) {
     client_ = -1;
 }
 
+void LoopbackPeer::halfClose() {
+    if (client_ >= 0)
+        ::shutdown(client_, SHUT_WR);
+}
+
 void LoopbackPeer::shrinkReceiveBuffer() {
     const int smallest = 1;
     if (client_ >= 0)
@@ -173,18 +178,33 @@ bool LoopbackPeer::receive(PeerPacket& out, std::chrono::milliseconds timeout) {
 }
 
 bool LoopbackPeer::waitClosed(std::chrono::milliseconds timeout) {
+    std::vector<unsigned char> discarded;
+    return readUntilClosed(discarded, timeout);
+}
+
+bool LoopbackPeer::receiveRaw(std::vector<unsigned char>& out, size_t count,
+                              std::chrono::milliseconds timeout) {
+    if (client_ < 0)
+        return false;
+    out.resize(count);
+    return readExactly(out.data(), count, std::chrono::steady_clock::now() + timeout);
+}
+
+bool LoopbackPeer::readUntilClosed(std::vector<unsigned char>& out,
+                                   std::chrono::milliseconds timeout) {
     if (client_ < 0)
         return false;
     const auto end = std::chrono::steady_clock::now() + timeout;
-    unsigned char sink[4096];
+    unsigned char chunk[4096];
     while (true) {
         if (!waitReadable(client_, end))
             return false;
-        const ssize_t n = ::recv(client_, sink, sizeof(sink), 0);
+        const ssize_t n = ::recv(client_, chunk, sizeof(chunk), 0);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
             return true;
+        out.insert(out.end(), chunk, chunk + n);
     }
 }
 

@@ -43,6 +43,11 @@ public:
     bool receive(PeerPacket& out, std::chrono::milliseconds timeout = 20s);
     // True once the client has closed its side (every byte still coming is discarded).
     bool waitClosed(std::chrono::milliseconds timeout = 20s);
+    // Exactly count bytes from the client, as they come; false on timeout or end of stream.
+    bool receiveRaw(std::vector<unsigned char>& out, size_t count,
+                    std::chrono::milliseconds timeout = 20s);
+    // Every byte until the client closes its side; false on timeout.
+    bool readUntilClosed(std::vector<unsigned char>& out, std::chrono::milliseconds timeout = 20s);
 
     // The wire bytes of a packet: long header, then (withBody) text and a NUL, scrambled.
     static std::vector<unsigned char> build(int id, int type, const std::string& name,
@@ -64,6 +69,8 @@ public:
     bool sendPartThenClose(const std::vector<unsigned char>& bytes, size_t count);
     // Closes the client connection (graceful, or with a reset).
     void closeClient(bool reset = false);
+    // Ends the peer's sending side only: the client reads end of stream, the connection stays.
+    void halfClose();
     // Stops reading: the client's writes pile up in the kernel until they block.
     void shrinkReceiveBuffer();
 

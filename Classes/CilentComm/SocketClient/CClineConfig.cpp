@@ -63,17 +63,12 @@ ccClinet* CClineConfig::connection() {
 }
 
 int CClineConfig::insertContainer(sMap* packet) {
-    if (packet == nullptr)
+    std::unique_ptr<sMap> owned(packet);
+    if (!owned || !messagesLock_)
         return 1;
-    if (!messagesLock_) {
-        delete packet;
-        return 1;
-    }
     std::lock_guard<NKTMutex> lock(*messagesLock_);
     if (messages_)
-        messages_->push_back(packet);
-    else
-        delete packet;
+        messages_->push_back(std::move(owned));
     return 1;
 }
 
@@ -83,9 +78,9 @@ sMap* CClineConfig::getContainer() {
     std::lock_guard<NKTMutex> lock(*messagesLock_);
     if (!messages_ || messages_->empty())
         return nullptr;
-    sMap* packet = messages_->front();
+    std::unique_ptr<sMap> packet = std::move(messages_->front());
     messages_->pop_front();
-    return packet;
+    return packet.release();
 }
 
 ccClinet* CClineConfig::CilentOL(const std::string& host, int port) {
@@ -95,7 +90,7 @@ ccClinet* CClineConfig::CilentOL(const std::string& host, int port) {
 ccClinet* CClineConfig::Reset(const std::string& host, int port) {
     clear();
     threadsStarted_.store(false);
-    messages_ = std::make_unique<std::deque<sMap*>>();
+    messages_ = std::make_unique<std::deque<std::unique_ptr<sMap>>>();
     if (!messagesLock_)
         messagesLock_ = std::make_unique<NKTMutex>();
     spare_ = std::make_unique<NKTMutex>();
@@ -114,6 +109,7 @@ ccClinet* CClineConfig::Reset(const std::string& host, int port) {
     made->getHostName(addresses);
     localAddresses_ = std::move(addresses);
     requestedClose_.store(false);
+    sender->setConnection(made.get());
     ccClinet* connected = made.get();
     {
         std::lock_guard<NKTMutex> lock(linkLock_);
@@ -129,17 +125,11 @@ ccClinet* CClineConfig::Reset(const std::string& host, int port) {
 
 void CClineConfig::clear() {
     requestedClose_.store(true);
-    if (heartbeat_ != nullptr) {
-        delete heartbeat_;
-        heartbeat_ = nullptr;
-    }
+    heartbeat_.reset();
     if (messagesLock_) {
         std::lock_guard<NKTMutex> lock(*messagesLock_);
-        if (messages_) {
-            for (sMap* packet : *messages_)
-                delete packet;
+        if (messages_)
             messages_->clear();
-        }
     }
     // The logic thread goes first, so nothing more reaches the message list.
     logic_.reset();
@@ -172,10 +162,6 @@ void CClineConfig::clear() {
     if (messagesLock_) {
         {
             std::lock_guard<NKTMutex> lock(*messagesLock_);
-            if (messages_) {
-                for (sMap* packet : *messages_)
-                    delete packet;
-            }
             messages_.reset();
         }
         messagesLock_.reset();
@@ -186,38 +172,34 @@ void CClineConfig::clear() {
 }
 
 int CClineConfig::Send(sMap* packet) {
-    if (packet == nullptr)
+    std::unique_ptr<sMap> owned(packet);
+    if (!owned)
         return 0;
     std::lock_guard<NKTMutex> lock(linkLock_);
-    if (!sendThread_ || !connection_) {
-        delete packet;
+    if (!sendThread_ || !connection_)
         return 0;
-    }
     const bool main = hostkit::isMainThread();
     if (main && !threadsStarted_.load()) {
         const bool logicUp = logic_->isStarted() || logic_->Begin(1) == 0;
         const bool sendUp = sendThread_->isStarted() || sendThread_->begin() == 0;
         threadsStarted_.store(logicUp && sendUp);
     }
-    if (sendThread_->insert(packet) == 0) {
-        delete packet;
+    if (sendThread_->insert(owned.get()) == 0)
         return 0;
-    }
+    owned.release();
     if (main)
         rearmPing();
     return 1;
 }
 
-int CClineConfig::queuePacket(char* buffer, int length, int messageId, int bodyType,
-                              const std::string& name, bool longHeader) {
-    if (length <= 0 || buffer == nullptr) {
-        delete[] buffer;
+int CClineConfig::queuePacket(std::unique_ptr<char[]> buffer, int length, int messageId,
+                              int bodyType, const std::string& name, bool longHeader) {
+    if (length <= 0 || !buffer)
         return 0;
-    }
     auto built = std::make_unique<sMap>();
     const int socket = connection_ ? connection_->GetSocket() : -1;
     const int headerSize = longHeader ? packet::kHeaderSize : packet::kShortHeaderSize;
-    built->fastSet(socket, buffer, length, true, headerSize, keys::packetKey());
+    built->fastSet(socket, buffer.release(), length, true, headerSize, keys::packetKey());
     const int packed = longHeader ? built->autoPack(messageId, bodyType, name)
                                   : cPack::autoPack(built->data(), messageId, bodyType, length);
     if (packed == 0)
@@ -234,7 +216,8 @@ int CClineConfig::sendBuilt(const std::function<int(char*&)>& build, int message
         return 0;
     char* buffer = nullptr;
     const int length = build(buffer);
-    return queuePacket(buffer, length, messageId, bodyType, name, longHeader);
+    return queuePacket(std::unique_ptr<char[]>(buffer), length, messageId, bodyType, name,
+                       longHeader);
 }
 
 int CClineConfig::Sends(int messageId, const std::string& name) {
@@ -312,14 +295,10 @@ int recordBuffer(Record* record, char*& buffer, int headerRoom, Pack&& pack) {
     if (record == nullptr)
         return 0;
     int length = 0;
-    char* made = record->getBuffer(length, headerRoom, BUFFER_TEXT);
-    if (made == nullptr)
+    std::unique_ptr<char[]> made(record->getBuffer(length, headerRoom, BUFFER_TEXT));
+    if (!made || pack(made.get(), length) == 0)
         return 0;
-    if (pack(made, length) == 0) {
-        delete[] made;
-        return 0;
-    }
-    buffer = made;
+    buffer = made.release();
     return length;
 }
 
@@ -360,14 +339,10 @@ int CClineConfig::getBuffer(int messageId, const std::string& name, sLevelManage
     if (record == nullptr || name.size() > static_cast<size_t>(packet::kMaxName))
         return 0;
     int length = 0;
-    char* made = record->getBuffer(length, packet::kHeaderSize);
-    if (made == nullptr)
+    std::unique_ptr<char[]> made(record->getBuffer(length, packet::kHeaderSize));
+    if (!made || cPack::autoPack(name, made.get(), messageId, packet::kManagersBody, length) == 0)
         return 0;
-    if (cPack::autoPack(name, made, messageId, packet::kManagersBody, length) == 0) {
-        delete[] made;
-        return 0;
-    }
-    buffer = made;
+    buffer = made.release();
     return length;
 }
 

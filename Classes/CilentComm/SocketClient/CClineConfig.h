@@ -112,19 +112,20 @@ private:
     int sendBuilt(const std::function<int(char*&)>& build, int messageId, int bodyType,
                   const std::string& name, bool longHeader);
     // Scrambles the body of a built buffer, writes its header and queues it.
-    int queuePacket(char* buffer, int length, int messageId, int bodyType, const std::string& name,
-                    bool longHeader);
+    int queuePacket(std::unique_ptr<char[]> buffer, int length, int messageId, int bodyType,
+                    const std::string& name, bool longHeader);
     // Main thread: restarts the ping timer on the running game scene.
     void rearmPing();
 
     std::unique_ptr<ccSendLogic> recvQueue_;
     std::unique_ptr<ccClientRecv> logic_;
     std::unique_ptr<ccClinetSend> sendThread_;
-    cHeartbeat* heartbeat_ = nullptr;
+    // Never made in this program; stopped and freed by clear when it exists.
+    std::unique_ptr<cHeartbeat> heartbeat_;
     std::unique_ptr<ccClinet> connection_;
     std::unique_ptr<NKTMutex> spare_;
     std::atomic<bool> threadsStarted_{false};
-    std::unique_ptr<std::deque<sMap*>> messages_;
+    std::unique_ptr<std::deque<std::unique_ptr<sMap>>> messages_;
     std::unique_ptr<NKTMutex> messagesLock_;
 
     // Guards connection_ and sendThread_ against Sends from other threads while the main

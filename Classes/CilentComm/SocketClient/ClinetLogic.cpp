@@ -4,6 +4,7 @@
 #include "CilentComm/SocketClient/sMap.h"
 
 #include <chrono>
+#include <memory>
 #include <thread>
 
 ClinetLogic::ClinetLogic(SendLogic* queue) : queue_(queue) {}
@@ -14,13 +15,14 @@ ClinetLogic::~ClinetLogic() {
 
 int ClinetLogic::Run() {
     while (!stop_.load() && queue_ != nullptr) {
-        sMap* packet = queue_->getBuffer();
-        if (packet == nullptr) {
+        std::unique_ptr<sMap> packet(queue_->getBuffer());
+        if (!packet) {
             std::this_thread::sleep_for(std::chrono::microseconds(100));
             continue;
         }
-        if (Logic(packet) != 0)
-            delete packet;
+        // 0: Logic kept the packet.
+        if (Logic(packet.get()) == 0)
+            packet.release();
     }
     return 0;
 }

@@ -4,6 +4,7 @@
 #include "CilentComm/SocketClient/sMap.h"
 
 #include <chrono>
+#include <memory>
 #include <thread>
 
 ClinetSend::ClinetSend(int descriptor) : descriptor_(descriptor) {}
@@ -27,15 +28,13 @@ int ClinetSend::insert(sMap* packet) {
 
 int ClinetSend::Run() {
     while (!stop_.load() && descriptor_ > 0) {
-        sMap* packet = queue_ ? queue_->getBuffer() : nullptr;
-        if (packet == nullptr) {
+        std::unique_ptr<sMap> packet(queue_ ? queue_->getBuffer() : nullptr);
+        if (!packet) {
             std::this_thread::sleep_for(std::chrono::microseconds(100));
             continue;
         }
         // A retry continues after the bytes already out; two failures end the sender.
-        const bool sent = packet->Send() || packet->Send();
-        delete packet;
-        if (!sent)
+        if (!packet->Send() && !packet->Send())
             return 0;
     }
     return 0;

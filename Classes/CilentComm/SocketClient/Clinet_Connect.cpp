@@ -52,9 +52,11 @@ sMap* Clinet_Connect::receivePacket(int socket) {
     unsigned char head[4];
     if (!receiveExactly(socket, reinterpret_cast<char*>(head), 4))
         return nullptr;
-    // Checked before anything is subtracted or allocated: the length comes from the peer.
+    // Checked before anything is subtracted or allocated: the length comes from the peer. A
+    // frame shorter than a header is still read whole, so the stream stays in step; the logic
+    // thread drops it.
     const int total = packet::getInt(head);
-    if (total < packet::kHeaderSize || total > packet::kMaxTotalLength)
+    if (total <= 4 || total > packet::kMaxTotalLength)
         return nullptr;
     const int payloadLength = total - 4;
     std::unique_ptr<char[]> payload(new char[static_cast<size_t>(payloadLength)]);
@@ -72,24 +74,26 @@ int Clinet_Connect::GetSocket() const {
 }
 
 void Clinet_Connect::Close() {
+    closing_.store(true);
+    shutDown();
+}
+
+void Clinet_Connect::shutDown() {
     std::lock_guard<std::mutex> lock(socketLock_);
-    if (closing_.exchange(true))
+    if (shutDown_ || !socket_)
         return;
-    if (socket_)
-        socket_->Close();
+    shutDown_ = true;
+    socket_->Close();
 }
 
 void Clinet_Connect::setSockopt(int descriptor) {
-    // Applied in this order; the last value of each option is the one in force.
+    // A large receive buffer, so big answers arrive at loopback speed; results are ignored.
     const unsigned char reuse = 1;
     setsockopt(descriptor, SOL_SOCKET, SO_REUSEADDR, &reuse, sizeof(reuse));
     int size = 5242880;
     setsockopt(descriptor, SOL_SOCKET, SO_RCVBUF, &size, sizeof(size));
     size = 32768;
     setsockopt(descriptor, SOL_SOCKET, SO_SNDBUF, &size, sizeof(size));
-    size = 0;
-    setsockopt(descriptor, SOL_SOCKET, SO_SNDBUF, &size, sizeof(size));
-    setsockopt(descriptor, SOL_SOCKET, SO_RCVBUF, &size, sizeof(size));
     linger off{};
     off.l_onoff = 0;
     off.l_linger = 0;
@@ -101,8 +105,11 @@ bool Clinet_Connect::InitClientSocket(const std::string& host, int port) {
     host_ = host;
     port_ = port;
     closing_.store(false);
-    socket_.reset();
-    socket_ = std::make_unique<NKTSocket>(false, true);
+    {
+        std::lock_guard<std::mutex> lock(socketLock_);
+        socket_ = std::make_unique<NKTSocket>(false, true);
+        shutDown_ = false;
+    }
     std::string address;
     bool ipv4 = true;
     if (!socket_->analysisDNS(host, port, address, ipv4))
@@ -119,7 +126,11 @@ bool Clinet_Connect::InitClientSocket(const std::string& host, int port) {
 
 bool Clinet_Connect::InitSvrSocket(int port, int protocol, int type, const char* localAddress) {
     closing_.store(false);
-    socket_ = std::make_unique<NKTSocket>(false, true);
+    {
+        std::lock_guard<std::mutex> lock(socketLock_);
+        socket_ = std::make_unique<NKTSocket>(false, true);
+        shutDown_ = false;
+    }
     if (!socket_->CreateSocket(port, protocol, type, localAddress) || !socket_->Bind() ||
         !socket_->Listen(5))
         return false;
@@ -177,18 +188,17 @@ int Clinet_Connect::Run() {
             GoEnd();
             return 0;
         }
-        char* buffer = nullptr;
+        char* handed = nullptr;
         int length = 0;
         bool ok;
         try {
-            ok = SetMemcry(socket, buffer, length);
-            if (ok && buffer != nullptr) {
-                ok = LogicHandle(socket, buffer, length) != -1;
-            }
+            ok = SetMemcry(socket, handed, length);
+            std::unique_ptr<char[]> buffer(handed);
+            if (ok && buffer)
+                ok = LogicHandle(socket, buffer.get(), length) != -1;
         } catch (...) {
             ok = false;
         }
-        delete[] buffer;
         if (!ok) {
             if (!socket_)
                 return 0;

@@ -20,8 +20,9 @@ public:
     // Receive thread: reads until the socket fails or the connection is closed.
     int Run() override;
     int OnEnd() override;
-    // Main thread, once: marks the connection closing and shuts the socket down, which wakes
-    // the receive thread.
+    // Main thread: marks the connection closing and shuts the socket down, which wakes the
+    // receive thread and frees a write blocked on the socket. The shut-down happens even when
+    // the receive loop has already ended by itself (and marked the connection closing).
     virtual void Close();
     ~Clinet_Connect() override;
     virtual std::string GetMsg(const std::string& text);
@@ -47,6 +48,9 @@ public:
     bool GetNameIp(std::string& address, int& port) const;
     bool getHostName(std::vector<std::string>& list);
     bool isClosing() const { return closing_.load(); }
+    // Any thread, once per socket: shuts the socket down in both directions without marking
+    // the connection closing, so a receive loop woken by it reports the end as a lost stream.
+    void shutDown();
     // Main thread: waits until the receive thread has ended.
     void waitEnd() { Join(); }
 
@@ -55,14 +59,17 @@ protected:
     // retried).
     static bool receiveExactly(int socket, char* to, int length);
     // Receive thread: one whole packet read from socket, its body unscrambled; null on a read
-    // failure or a total length below 140 or above the limit (a broken stream).
+    // failure or a total length of 4 or less or above the limit (a broken stream).
     static sMap* receivePacket(int socket);
 
     std::condition_variable_any condition_;
     bool optionsToggled_ = false;
     std::string host_;
     int port_ = 0;
+    // Closing: the connection was closed or its receive loop has ended. Shut down: the socket
+    // was shut down (under socketLock_). Either can come first.
     std::atomic<bool> closing_{false};
+    bool shutDown_ = false;
     bool serverMode_ = false;
     int acceptCount_ = 0;
     int acceptLimit_ = 0;

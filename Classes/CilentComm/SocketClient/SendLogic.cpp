@@ -11,27 +11,24 @@ SendLogic::~SendLogic() {
 }
 
 void SendLogic::insert(sMap* packet) {
+    std::unique_ptr<sMap> owned(packet);
     std::lock_guard<NKTMutex> lock(mutex_);
     if (!list_)
-        list_ = std::make_unique<std::list<sMap*>>();
-    if (packet != nullptr)
-        list_->push_back(packet);
+        list_ = std::make_unique<std::list<std::unique_ptr<sMap>>>();
+    if (owned)
+        list_->push_back(std::move(owned));
 }
 
 sMap* SendLogic::getBuffer() {
     std::lock_guard<NKTMutex> lock(mutex_);
     if (!list_ || list_->empty())
         return nullptr;
-    sMap* packet = list_->front();
+    std::unique_ptr<sMap> packet = std::move(list_->front());
     list_->pop_front();
-    return packet;
+    return packet.release();
 }
 
 void SendLogic::clear() {
     std::lock_guard<NKTMutex> lock(mutex_);
-    if (!list_)
-        return;
-    for (sMap* packet : *list_)
-        delete packet;
     list_.reset();
 }

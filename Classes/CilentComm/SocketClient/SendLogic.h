@@ -28,5 +28,6 @@ public:
 
 private:
     NKTMutex mutex_;
-    std::unique_ptr<std::list<sMap*>> list_;
+    // Made by the first insert.
+    std::unique_ptr<std::list<std::unique_ptr<sMap>>> list_;
 };

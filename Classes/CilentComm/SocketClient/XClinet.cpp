@@ -6,6 +6,7 @@
 #include "CilentComm/SocketClient/sMap.h"
 
 #include <cstdio>
+#include <memory>
 
 XClinet::XClinet() = default;
 
@@ -79,12 +80,10 @@ int XClinet::getLength(int socket) {
 char* XClinet::getBuffer(int socket, int length) {
     if (length <= 0)
         return nullptr;
-    char* payload = new char[static_cast<size_t>(length)];
-    if (!Recv(socket, payload, length)) {
-        delete[] payload;
+    std::unique_ptr<char[]> payload(new char[static_cast<size_t>(length)]);
+    if (!Recv(socket, payload.get(), length))
         return nullptr;
-    }
-    return payload;
+    return payload.release();
 }
 
 bool XClinet::SetMemcry(int socket, char*& /*buffer*/, int& /*length*/) {

@@ -102,20 +102,18 @@ namespace packet {
 namespace {
 
 // A buffer of headerRoom zero bytes, then text and its NUL.
-int textBuffer(const std::string& text, int headerRoom, char*& buffer) {
-    const int length = headerRoom + static_cast<int>(text.size()) + 1;
-    buffer = new char[static_cast<size_t>(length)];
-    std::memset(buffer, 0, static_cast<size_t>(headerRoom));
-    std::memcpy(buffer + headerRoom, text.c_str(), text.size() + 1);
-    return length;
+std::unique_ptr<char[]> textBuffer(const std::string& text, int headerRoom, int& length) {
+    length = headerRoom + static_cast<int>(text.size()) + 1;
+    std::unique_ptr<char[]> made(new char[static_cast<size_t>(length)]);
+    std::memset(made.get(), 0, static_cast<size_t>(headerRoom));
+    std::memcpy(made.get() + headerRoom, text.c_str(), text.size() + 1);
+    return made;
 }
 
-int kept(int packed, int length, char*& buffer) {
-    if (packed != 0)
-        return length;
-    delete[] buffer;
-    buffer = nullptr;
-    return 0;
+// Hands the buffer to the caller when its header was written; else frees it.
+int kept(int packed, int length, std::unique_ptr<char[]> made, char*& buffer) {
+    buffer = packed != 0 ? made.release() : nullptr;
+    return buffer != nullptr ? length : 0;
 }
 
 } // namespace
@@ -125,15 +123,15 @@ int headerOnly(const cPack& coder, int messageId, int bodyType, const std::strin
     buffer = nullptr;
     if (name.size() > static_cast<size_t>(kMaxName))
         return 0;
-    buffer = new char[kHeaderSize];
-    return kept(coder.autoPack(name, buffer, messageId, bodyType, kHeaderSize), kHeaderSize,
-                buffer);
+    std::unique_ptr<char[]> made(new char[kHeaderSize]);
+    const int packed = coder.autoPack(name, made.get(), messageId, bodyType, kHeaderSize);
+    return kept(packed, kHeaderSize, std::move(made), buffer);
 }
 
 int shortHeaderOnly(const cPack& coder, int messageId, int bodyType, char*& buffer) {
-    buffer = new char[kShortHeaderSize];
-    return kept(coder.autoPack(buffer, messageId, bodyType, kShortHeaderSize), kShortHeaderSize,
-                buffer);
+    std::unique_ptr<char[]> made(new char[kShortHeaderSize]);
+    const int packed = coder.autoPack(made.get(), messageId, bodyType, kShortHeaderSize);
+    return kept(packed, kShortHeaderSize, std::move(made), buffer);
 }
 
 int withText(const cPack& coder, int messageId, int bodyType, const std::string& name,
@@ -141,14 +139,18 @@ int withText(const cPack& coder, int messageId, int bodyType, const std::string&
     buffer = nullptr;
     if (name.size() > static_cast<size_t>(kMaxName))
         return 0;
-    const int length = textBuffer(text, kHeaderSize, buffer);
-    return kept(coder.autoPack(name, buffer, messageId, bodyType, length), length, buffer);
+    int length = 0;
+    std::unique_ptr<char[]> made = textBuffer(text, kHeaderSize, length);
+    const int packed = coder.autoPack(name, made.get(), messageId, bodyType, length);
+    return kept(packed, length, std::move(made), buffer);
 }
 
 int shortWithText(const cPack& coder, int messageId, int bodyType, const std::string& text,
                   char*& buffer) {
-    const int length = textBuffer(text, kShortHeaderSize, buffer);
-    return kept(coder.autoPack(buffer, messageId, bodyType, length), length, buffer);
+    int length = 0;
+    std::unique_ptr<char[]> made = textBuffer(text, kShortHeaderSize, length);
+    const int packed = coder.autoPack(made.get(), messageId, bodyType, length);
+    return kept(packed, length, std::move(made), buffer);
 }
 
 bool checkReceived(const cPack& coder, const char* payload, int length, int& messageId,

@@ -25,8 +25,9 @@ constexpr int kMaxName = 127;
 constexpr int kPayloadIdOffset = 128;
 constexpr int kPayloadTypeOffset = 132;
 constexpr int kPayloadHeader = 136;
-// The largest total length the receiving side takes; anything longer is a broken stream.
-constexpr int kMaxTotalLength = 1 << 20;
+// The largest total length the receiving side takes (room for a 1 MiB body and more); anything
+// longer is a broken stream.
+constexpr int kMaxTotalLength = 4 << 20;
 
 enum BodyType : int { kNoBody = 0, kManagersBody = 1, kGroupsBody = 2, kRecordBody = 3 };
 

@@ -4,6 +4,7 @@
 #include "CilentComm/SocketClient/sMap.h"
 
 #include <cstdio>
+#include <memory>
 
 ccClientRecv::ccClientRecv(ccSendLogic* queue, CClineConfig* link)
     : ccClinetLogic(queue), cPack(BUFFER_TEXT), link_(link) {}
@@ -33,13 +34,13 @@ int ccClientRecv::Run(sMap* packet, int socket, def* record, char*& buffer, int&
     buffer = nullptr;
     length = 0;
     flag = false;
-    packet->setMessageId(messageId_);
+    std::unique_ptr<sMap> owned(packet);
+    owned->setMessageId(messageId_);
     if (link_ == nullptr) {
         std::fputs("CClineConfig is false , check out !\r", stdout);
-        delete packet;
         return 0;
     }
-    link_->insertContainer(packet);
+    link_->insertContainer(owned.release());
     return 1;
 }
 

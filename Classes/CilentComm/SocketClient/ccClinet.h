@@ -14,7 +14,7 @@ public:
     std::string GetMsg(const std::string& text) override;
     int LogicHandle(int socket, char* data, int length) override;
     // Receive thread: one packet into the receive queue. False on end of stream, a read
-    // failure, or a total length below 140 or above the limit (a broken stream).
+    // failure, or a total length of 4 or less or above the limit (a broken stream).
     bool SetMemcry(int socket, char*& buffer, int& length) override;
     bool GetStreamTop(int socket) override;
     // Receive thread: a close the link asked for is consumed; any other end is a drop.

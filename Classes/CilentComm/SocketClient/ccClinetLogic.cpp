@@ -3,6 +3,8 @@
 #include "CilentComm/SocketClient/ccSendLogic.h"
 #include "CilentComm/SocketClient/sMap.h"
 
+#include <memory>
+
 ccClinetLogic::ccClinetLogic(ccSendLogic* queue)
     : queue_(queue), condition_(std::make_unique<std::condition_variable_any>()) {}
 
@@ -25,13 +27,14 @@ int ccClinetLogic::Begin(int n) {
 
 int ccClinetLogic::Run() {
     while (!stop_.load() && queue_ != nullptr) {
-        sMap* packet = queue_->waitBuffer(stop_, kIdleWake);
-        if (packet == nullptr)
+        std::unique_ptr<sMap> packet = queue_->waitBuffer(stop_, kIdleWake);
+        if (!packet)
             continue;
         // Held while a packet is handled, never while waiting.
         std::lock_guard<std::mutex> working(mutex_);
-        if (Logic(packet) != 0)
-            delete packet;
+        // 0: Logic handed the packet on and it is no longer ours.
+        if (Logic(packet.get()) == 0)
+            packet.release();
     }
     return 0;
 }

@@ -1,5 +1,6 @@
 #include "CilentComm/SocketClient/ccClinetSend.h"
 
+#include "CilentComm/SocketClient/Clinet_Connect.h"
 #include "CilentComm/SocketClient/ccClinetLogic.h"
 #include "CilentComm/SocketClient/ccSendLogic.h"
 #include "CilentComm/SocketClient/sMap.h"
@@ -37,17 +38,18 @@ int ccClinetSend::insert(sMap* packet) {
 
 int ccClinetSend::Run() {
     while (!stop_.load() && queue_) {
-        sMap* packet = queue_->waitBuffer(stop_, kIdleWake);
-        if (packet == nullptr)
+        std::unique_ptr<sMap> packet = queue_->waitBuffer(stop_, kIdleWake);
+        if (!packet)
             continue;
-        {
-            std::lock_guard<std::mutex> working(mutex_);
-            std::lock_guard<std::mutex> whole(writeLock_);
-            // The second try continues after the bytes already out; then the packet is given up.
-            if (!packet->Send())
-                packet->Send();
-        }
-        delete packet;
+        std::lock_guard<std::mutex> working(mutex_);
+        std::lock_guard<std::mutex> whole(writeLock_);
+        // The second try continues after the bytes already out; then the packet is given up.
+        if (packet->Send() || packet->Send())
+            continue;
+        // Given up part-way: whatever followed would be read as the rest of this packet. The
+        // shut-down ends the stream; the receive thread reports it as lost.
+        if (packet->written() > 0 && connection_ != nullptr)
+            connection_->shutDown();
     }
     return 0;
 }

@@ -12,12 +12,13 @@ ccSendLogic::~ccSendLogic() {
 }
 
 void ccSendLogic::insert(sMap* packet) {
+    std::unique_ptr<sMap> owned(packet);
     std::lock_guard<NKTMutex> lock(*mutex_);
     if (!list_)
-        list_ = std::make_unique<std::list<sMap*>>();
-    if (packet == nullptr)
+        list_ = std::make_unique<std::list<std::unique_ptr<sMap>>>();
+    if (!owned)
         return;
-    list_->push_back(packet);
+    list_->push_back(std::move(owned));
     if (condition_ != nullptr)
         condition_->notify_one();
     else
@@ -28,19 +29,20 @@ sMap* ccSendLogic::getBuffer() {
     std::lock_guard<NKTMutex> lock(*mutex_);
     if (!list_ || list_->empty())
         return nullptr;
-    sMap* packet = list_->front();
+    std::unique_ptr<sMap> packet = std::move(list_->front());
     list_->pop_front();
-    return packet;
+    return packet.release();
 }
 
-sMap* ccSendLogic::waitBuffer(const std::atomic<bool>& stop, std::chrono::milliseconds idle) {
+std::unique_ptr<sMap> ccSendLogic::waitBuffer(const std::atomic<bool>& stop,
+                                              std::chrono::milliseconds idle) {
     std::unique_lock<NKTMutex> lock(*mutex_);
     auto ready = [&] { return stop.load() || (list_ && !list_->empty()); };
     if (!ready() && condition_ != nullptr)
         condition_->wait_for(lock, idle, ready);
     if (stop.load() || !list_ || list_->empty())
         return nullptr;
-    sMap* packet = list_->front();
+    std::unique_ptr<sMap> packet = std::move(list_->front());
     list_->pop_front();
     return packet;
 }
@@ -58,11 +60,7 @@ void ccSendLogic::wake() {
 
 void ccSendLogic::clear() {
     std::lock_guard<NKTMutex> lock(*mutex_);
-    if (list_) {
-        for (sMap* packet : *list_)
-            delete packet;
-        list_.reset();
-    }
+    list_.reset();
 }
 
 size_t ccSendLogic::size() {

@@ -27,7 +27,7 @@ public:
     sMap* getBuffer();
     // Consumer thread. The oldest packet, waiting up to idle for one; null when none came or
     // stop was set.
-    sMap* waitBuffer(const std::atomic<bool>& stop, std::chrono::milliseconds idle);
+    std::unique_ptr<sMap> waitBuffer(const std::atomic<bool>& stop, std::chrono::milliseconds idle);
     // Consumer's owner. Installs (or, with null, removes) the consumer's condition.
     void setCondition(std::condition_variable_any* condition);
     // Consumer's owner, after setting the consumer's stop flag: wakes it under the queue lock.
@@ -38,6 +38,7 @@ public:
 
 private:
     std::unique_ptr<NKTMutex> mutex_;
-    std::unique_ptr<std::list<sMap*>> list_;
+    // Made by the first insert.
+    std::unique_ptr<std::list<std::unique_ptr<sMap>>> list_;
     std::condition_variable_any* condition_ = nullptr;
 };

@@ -5,23 +5,20 @@
 
 sMap::sMap() : cPack(BUFFER_TEXT) {}
 
-sMap::~sMap() {
-    delete[] data_;
-}
+sMap::~sMap() = default;
 
 int sMap::autoPack(int messageId, int bodyType, const std::string& name) {
-    if (data_ == nullptr || length_ < packet::kHeaderSize)
+    if (!data_ || length_ < packet::kHeaderSize)
         return 0;
-    return cPack::autoPack(name, data_, messageId, bodyType, length_);
+    return cPack::autoPack(name, data_.get(), messageId, bodyType, length_);
 }
 
 void sMap::fastSet(int socket, char* buffer, int length, bool encipher, int offset,
                    const tool::EncryptData& key) {
     if (buffer == nullptr)
         return;
-    if (buffer != data_)
-        delete[] data_;
-    data_ = buffer;
+    if (buffer != data_.get())
+        data_.reset(buffer);
     length_ = length;
     socket_ = socket;
     written_ = 0;
@@ -29,7 +26,7 @@ void sMap::fastSet(int socket, char* buffer, int length, bool encipher, int offs
         return;
     NKTToolsEncrypt scrambler;
     scrambler.SetNewEncryptKey(key.seed, key.key, 0);
-    auto* bytes = reinterpret_cast<unsigned char*>(data_) + offset;
+    auto* bytes = reinterpret_cast<unsigned char*>(data_.get()) + offset;
     const auto count = static_cast<unsigned long>(length - offset);
     if (encipher)
         scrambler.EncryptUp(bytes, bytes, count);
@@ -39,18 +36,18 @@ void sMap::fastSet(int socket, char* buffer, int length, bool encipher, int offs
 
 def* sMap::autounPack(int& messageId, int& bodyType, std::string& name) {
     try {
-        return autoUnPack(data_, length_, messageId, bodyType, name, false);
+        return autoUnPack(data_.get(), length_, messageId, bodyType, name, false);
     } catch (...) {
         return nullptr;
     }
 }
 
 bool sMap::Send() {
-    if (data_ == nullptr || length_ <= 0)
+    if (!data_ || length_ <= 0)
         return false;
     while (written_ < length_) {
-        const ssize_t n = ::send(socket_, data_ + written_, static_cast<size_t>(length_ - written_),
-                                 MSG_NOSIGNAL);
+        const ssize_t n = ::send(socket_, data_.get() + written_,
+                                 static_cast<size_t>(length_ - written_), MSG_NOSIGNAL);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)

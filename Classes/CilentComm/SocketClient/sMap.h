@@ -9,6 +9,7 @@
 
 #include "CilentComm/SocketClient/cPack.h"
 
+#include <memory>
 #include <string>
 
 namespace tool {
@@ -38,7 +39,7 @@ public:
     // shut down).
     bool Send();
 
-    char* data() const { return data_; }
+    char* data() const { return data_.get(); }
     int length() const { return length_; }
     int socket() const { return socket_; }
     int messageId() const { return messageId_; }
@@ -48,7 +49,7 @@ public:
     int written() const { return written_; }
 
 private:
-    char* data_ = nullptr;
+    std::unique_ptr<char[]> data_;
     int length_ = 0;
     int socket_ = -1;
     std::string name_;
