@@ -1,6 +1,8 @@
 // One small request and its answer over loopback: through the whole link (send queue and
 // thread, socket, receive and logic threads, main-thread message list) beside a plain
 // two-thread blocking TCP ping-pong of the same bytes. Prints both medians and their ratio.
+// Then large answers (a 64 KiB and a 1 MiB body) from the server to the main-thread list, as
+// time per answer and bytes a second.
 
 #include "Basic/EncryptKeys.h"
 #include "Basic/Levels.h"
@@ -20,6 +22,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -107,13 +110,23 @@ Bytes answer() {
     return wireBytes(MSG_JOIN_ROOM_OK, "server", a);
 }
 
+// An answer whose body (record text and its NUL) is exactly bodyBytes long.
+Bytes largeAnswer(size_t bodyBytes) {
+    Levels a;
+    a.insert("k", std::string(bodyBytes - 3, 'v'));
+    return wireBytes(MSG_JOIN_ROOM_OK, "server", a);
+}
+
 std::vector<double> linkSamples;
 std::vector<double> plainSamples;
 
-void BM_LinkRoundTrip(benchmark::State& state) {
+// Requests through the link, each answered by reply: the time from the request to the answer's
+// arrival in the main-thread list (the answer's bytes cross the socket, are unscrambled by the
+// receive thread and parsed by the logic thread). Each time also goes to samples when given.
+void linkRequests(benchmark::State& state, const Bytes& reply, std::vector<double>* samples) {
     int port = 0;
     const int listener = listenLoopback(port);
-    std::thread server(answerPackets, listener, answer());
+    std::thread server(answerPackets, listener, reply);
     CClineConfig link;
     if (link.CilentOL("127.0.0.1", port) == nullptr) {
         state.SkipWithError("connect failed");
@@ -123,17 +136,25 @@ void BM_LinkRoundTrip(benchmark::State& state) {
     for (auto _ : state) {
         const auto start = Clock::now();
         link.Sends(&request(), MSG_JOIN_ROOM, "10086");
-        sMap* reply = nullptr;
-        while ((reply = link.getContainer()) == nullptr)
+        sMap* received = nullptr;
+        while ((received = link.getContainer()) == nullptr)
             std::this_thread::yield();
         const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-        delete reply;
+        const bool whole = received->length() + 4 == static_cast<int>(reply.size());
+        delete received;
+        if (!whole)
+            state.SkipWithError("answer cut short");
         state.SetIterationTime(seconds);
-        linkSamples.push_back(seconds);
+        if (samples != nullptr)
+            samples->push_back(seconds);
     }
     link.clear();
     server.join();
     ::close(listener);
+}
+
+void BM_LinkRoundTrip(benchmark::State& state) {
+    linkRequests(state, answer(), &linkSamples);
 }
 
 void BM_PlainPingPong(benchmark::State& state) {
@@ -162,8 +183,20 @@ void BM_PlainPingPong(benchmark::State& state) {
     ::close(listener);
 }
 
+void BM_LinkLargeAnswer(benchmark::State& state) {
+    const auto bodyBytes = static_cast<size_t>(state.range(0));
+    linkRequests(state, largeAnswer(bodyBytes), nullptr);
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bodyBytes));
+}
+
 BENCHMARK(BM_LinkRoundTrip)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(20000);
 BENCHMARK(BM_PlainPingPong)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(20000);
+BENCHMARK(BM_LinkLargeAnswer)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Arg(64 << 10)
+    ->Arg(1 << 20)
+    ->MinTime(1.0);
 
 double median(std::vector<double> v) {
     if (v.empty())
