@@ -211,7 +211,7 @@ TEST(OlderClasses, HeartbeatStopsAtOnce) {
     EXPECT_FALSE(beat.isStarted());
 }
 
-// On the manual clock: a packet 99999 "HEARTBEAT_PACK" every 30 s, not before.
+// On the manual clock: a packet MSG_HEARTBEAT_PACK "HEARTBEAT_PACK" every 30 s, not before.
 TEST(OlderClasses, HeartbeatSendsItsPacketEvery30Seconds) {
     hktest::FrameDriver driver;
     LoopbackPeer peer;
@@ -236,7 +236,7 @@ TEST(OlderClasses, HeartbeatSendsItsPacketEvery30Seconds) {
         EXPECT_EQ(in.id, 2) << "round " << round;
         driver.advanceClock(0.1);
         ASSERT_TRUE(peer.receive(in));
-        EXPECT_EQ(in.id, 99999) << "round " << round;
+        EXPECT_EQ(in.id, MSG_HEARTBEAT_PACK) << "round " << round;
         EXPECT_EQ(in.name, "HEARTBEAT_PACK");
         EXPECT_EQ(in.total, 140);
         EXPECT_EQ(in.type, 0);
