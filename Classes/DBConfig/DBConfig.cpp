@@ -63,8 +63,8 @@ LevelManage* DBConfig::setAutoSpript(Levels* block) {
 
 bool DBConfig::LoadHttpUpAutoSpript(std::string path) {
     HttpUpAutoClear();
-    updateMaster_ = std::make_unique<LevelManage>();
-    if (!updateMaster_->loadScript2(path, true) && !updateMaster_->loadScript2(path, false))
+    updateMaster_ = loadWritableElseShipped(path);
+    if (updateMaster_ == nullptr)
         return false;
 
     {
@@ -93,10 +93,19 @@ LevelManage* DBConfig::setHttpUpAutoSpript(Levels* block) {
         hostkit::log("DBConfig: refused the listed file name %s", fileName.c_str());
         return nullptr;
     }
+    return loadWritableElseShipped(fileName).release();
+}
+
+std::unique_ptr<LevelManage> DBConfig::loadWritableElseShipped(const std::string& name) {
     auto script = std::make_unique<LevelManage>();
-    if (!script->loadScript2(fileName, true) && !script->loadScript2(fileName, false))
-        return nullptr;
-    return script.release();
+    if (script->loadScript2(name, true))
+        return script;
+    // A download that broke half-way leaves its blocks behind: the shipped copy gets a fresh
+    // manager, or its first block would clash with them.
+    script = std::make_unique<LevelManage>();
+    if (script->loadScript2(name, false))
+        return script;
+    return nullptr;
 }
 
 LevelManage* DBConfig::getAutoSpript(std::string name) {

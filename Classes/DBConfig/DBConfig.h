@@ -58,6 +58,9 @@ public:
     std::string getLastFileName() const { return lastFileName_; }
 
 private:
+    // A script read from the writable folder, else from the resources; null when both fail.
+    static std::unique_ptr<LevelManage> loadWritableElseShipped(const std::string& name);
+
     [[maybe_unused]] LevelManage unused_;
     LevelManage* textTable_ = nullptr; // borrowed from the auto-script table
     hostkit::Node* dialogRoot_ = nullptr;

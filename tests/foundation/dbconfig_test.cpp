@@ -288,6 +288,37 @@ TEST_F(DBConfigTest, LoginLoadPrefersTheWritableCopies) {
     EXPECT_NE(config_.getAutoSpript("Config"), nullptr);
 }
 
+// A download that broke after its first block (a key line after "[end]") must not block the
+// login: the shipped copy is read in full, for the list and for a script it names.
+TEST_F(DBConfigTest, LoginLoadFallsBackToTheShippedCopyOfADamagedDownload) {
+    std::string res = useOwnResources();
+    putScript(res + "Up.txt",
+              "[config]\nfileName=Http.txt;\n[end]\n[other]\nfileName=Http.txt;\n[end]\n");
+    putScript(res + "Http.txt", "[Ping]\nms0=1;\n[end]\n[Zuan]\nzuan1=5;\n[end]\n");
+    const std::string broken = "broken=1;\n";
+
+    // The list: its damaged copy names a script that is not there.
+    putScript(folder_.file("Up.txt"), "[config]\nfileName=Nope.txt;\n[end]\n" + broken);
+    ASSERT_TRUE(config_.LoadHttpUpAutoSpript("Up.txt"));
+    ASSERT_NE(config_.getHttpUpAutoSpript("other"), nullptr);
+    EXPECT_EQ(config_.getHttpUpAutoSpript("config")->getLevels("Ping")->getIntValue("ms0"), 1);
+
+    // A listed script, with the good list downloaded beside it.
+    fs::remove(folder_.file("Up.txt"));
+    putScript(folder_.file("Http.txt"), "[Ping]\nms0=2;\n[end]\n" + broken);
+    ASSERT_TRUE(config_.LoadHttpUpAutoSpript("Up.txt"));
+    LevelManage* script = config_.getHttpUpAutoSpript("config");
+    ASSERT_NE(script, nullptr);
+    EXPECT_EQ(script->getLevels("Ping")->getIntValue("ms0"), 1);
+    EXPECT_EQ(script->getLevels("Zuan")->getIntValue("zuan1"), 5);
+    EXPECT_EQ(script->getLevels("Ping")->getStrValue("broken"), "");
+
+    // Both copies damaged: the load fails.
+    putScript(res + "Http.txt", "[Ping]\nms0=1;\n[end]\n" + broken);
+    EXPECT_FALSE(config_.LoadHttpUpAutoSpript("Up.txt"));
+    EXPECT_EQ(config_.getHttpUpAutoSpript("config"), nullptr);
+}
+
 TEST_F(DBConfigTest, LoginLoadRefusesListedNamesOutsideTheFolders) {
     std::string res = useOwnResources();
     putScript(folder_.file("Http.txt"), "[Ping]\nms0=1;\n[end]\n");
