@@ -281,3 +281,30 @@ TEST(RulesSpecial, SpecialTestsMatchThePlainRulesAndSortingKeepsTheCards) {
     EXPECT_GT(straights, 40);
     EXPECT_GT(flushes, 30);
 }
+
+// Points no deal holds take the search without the histogram answer; runs through a low ace
+// ("0 A 2 3 4") and aces written as 1 must still cut as the plain rules cut them.
+TEST(RulesSpecial, ThreeStraightsWithPointsNoDealHoldsMatchThePlainRules) {
+    CLogic_ShiSanZhang rules;
+    const char* hands[] = {
+        "0S AH 2D 3C 4S 6S 7H 8D 9C 10S JH QD KC",   // low-ace run with a 0
+        "JH QD KC 0S AH 2D 3C 4S 6S 7H 8D 9C 10S",   // the same, three first
+        "1S 2H 3D 4C 5S 6H 7D 8C 9S 10H JD QC KS",   // an ace written as 1
+        "1S 14H 2D 3C 4S 6S 7H 8D 9C 10S JH QD KC",  // an ace as 1 beside one as 14
+        "-2S -1H 0D 1C 2S 3H 4D 5C 6S 7H 9D 10C JS", // negative points
+        "0S 0H 2D 3C 4S 6S 7H 8D 9C 10S JH QD KC",   // two cards of one odd point
+        "2S 2H 3D 3C 4S 4H 5D 5C 6S 6H 7D 7C 0S",
+    };
+    for (const char* t : hands) {
+        const std::vector<POKER> hand = cards(t);
+        std::vector<POKER> out, want;
+        EXPECT_EQ(rules.IsSanShunZi(hand, out), plain::IsSanShunZi(hand, want)) << t;
+        EXPECT_EQ(out, want) << t;
+        const std::vector<POKER> ten(hand.begin() + 3, hand.end());
+        EXPECT_EQ(rules.IsRemainPokerSunZi(ten, out), plain::IsRemainPokerSunZi(ten, want)) << t;
+        EXPECT_EQ(out, want) << t;
+    }
+    std::vector<POKER> out;
+    EXPECT_TRUE(rules.IsSanShunZi(cards(hands[0]), out));
+    EXPECT_TRUE(rules.IsSanShunZi(cards(hands[2]), out));
+}

@@ -12,17 +12,38 @@
 #include "GameTable/GPoker/TriplesData.h"
 
 // The thirteen-card rules: row patterns and categories, row comparison, hint candidates and the
-// special hands. Stateless; every answer depends on the arguments only.
-//
-// Row categories: 0 empty, 1 high card, 2 pair, 3 two pairs, 4 three of a kind, 5 straight,
-// 6 flush, 7 full house, 8 four of a kind, 9 straight flush.
-// Special-hand types: 0 none, 1 three flushes, 2 three straights, 3 six pairs and a single,
-// 4 dragon, 5 supreme dragon.
+// special hands. Stateless; every answer depends on the arguments only. Three sources: rows and
+// comparison (CLogic_ShiSanZhang.cpp), candidates and hints (...Hints.cpp), special hands
+// (...Special.cpp).
 //
 // Cards of equal rank in a sort keep their relative order. A card whose suit is not 1..4 belongs
 // to no suit: it is never part of a flush or a straight flush.
 class CLogic_ShiSanZhang {
 public:
+    // Row categories, as CheckSuitPatterns and PokerCmp answer them (the row-type pictures and
+    // the servers use the same numbers).
+    enum RowCategory : int {
+        kEmptyRow = 0,
+        kHighCard = 1,
+        kPair = 2,
+        kTwoPairs = 3,
+        kThreeOfAKind = 4,
+        kStraight = 5,
+        kFlush = 6,
+        kFullHouse = 7,
+        kFourOfAKind = 8,
+        kStraightFlush = 9,
+    };
+    // Special-hand types, as the servers send them and CheckSpecialSuitPatterns answers them.
+    enum SpecialType : int {
+        kNoSpecial = 0,
+        kThreeFlushes = 1,
+        kThreeStraights = 2,
+        kSixPairs = 3, // six pairs and a single
+        kDragon = 4,
+        kSupremeDragon = 5,
+    };
+
     CLogic_ShiSanZhang();
     ~CLogic_ShiSanZhang();
     void Initialize();
