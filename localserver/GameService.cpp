@@ -6,24 +6,13 @@
 #include "hostkit/base/Log.h"
 
 #include <algorithm>
-#include <cctype>
 
 namespace localserver {
 
 namespace {
 
-Packet bare(int id, const std::string& name = "") {
-    return Packet{name, id, kNoBody, ""};
-}
-
 std::string num(int value) {
     return std::to_string(value);
-}
-
-bool allDigits(const std::string& text) {
-    return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) {
-        return std::isdigit(static_cast<unsigned char>(c)) != 0;
-    });
 }
 
 // The integer of a decimal text, or `fallback` for anything else.

@@ -6,8 +6,6 @@
 #include "Basic/CMD5Checksum.h"
 #include "hostkit/base/Log.h"
 
-#include <cctype>
-
 namespace localserver {
 
 namespace {
@@ -18,23 +16,10 @@ std::string digestOf(const std::string& account, const std::string& password) {
                                 static_cast<unsigned>(text.size()));
 }
 
-bool allDigits(const std::string& text) {
-    if (text.empty())
-        return false;
-    for (char c : text)
-        if (std::isdigit(static_cast<unsigned char>(c)) == 0)
-            return false;
-    return true;
-}
-
 // A nickname the record text and the screens can carry.
 bool acceptableNickname(const std::string& name) {
     return !name.empty() && name.size() <= 24 && name != "0" &&
            name.find_first_of(",[]=^:}") == std::string::npos;
-}
-
-Packet bare(int id, const std::string& name = "") {
-    return Packet{name, id, kNoBody, ""};
 }
 
 } // namespace

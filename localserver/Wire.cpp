@@ -2,6 +2,8 @@
 
 #include "Basic/NKTToolsEncrypt.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <set>
 
@@ -149,6 +151,12 @@ const Groups* managerOf(const Managers& managers, const std::string& name) {
         if (n == name)
             return &groups;
     return nullptr;
+}
+
+bool allDigits(const std::string& text) {
+    return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) {
+        return std::isdigit(static_cast<unsigned char>(c)) != 0;
+    });
 }
 
 std::string encodePacket(const Packet& packet, const PacketKey& key) {

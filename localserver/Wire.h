@@ -54,6 +54,13 @@ std::string fieldOf(const Fields& fields, const std::string& key);
 const Fields* groupOf(const Groups& groups, const std::string& name);
 const Groups* managerOf(const Managers& managers, const std::string& name);
 
+// A packet without body.
+inline Packet bare(int id, const std::string& name = "") {
+    return Packet{name, id, kNoBody, ""};
+}
+// Not empty, and decimal digits only.
+bool allDigits(const std::string& text);
+
 // The bytes of a whole packet. An empty string when the name is longer than 127 bytes.
 std::string encodePacket(const Packet& packet, const PacketKey& key);
 
