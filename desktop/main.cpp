@@ -11,6 +11,7 @@
 #include "hostkit/base/Log.h"
 #include "hostkit/files/Files.h"
 #include "hostkit/files/Settings.h"
+#include "hostkit/net/Transfers.h"
 #include "hostkit/scene/Application.h"
 #include "hostkit/scene/Director.h"
 
@@ -145,6 +146,8 @@ int main(int argc, char** argv) {
     if (rc != 0)
         std::printf("thirteen: start-up failed\n");
     hostkit::Application::destroyInstance();
+    // HTTP requests and downloads still running are dropped; their worker is joined here.
+    hostkit::Transfers::get().shutdown();
     hostkit::Director::get().scheduler().unscheduleAll(&watchOwner);
     java.reset();
     std::fflush(stdout);

@@ -4,6 +4,7 @@
 #include "hostkit/base/ThreadSafety.h"
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
@@ -22,6 +23,7 @@ std::atomic<std::thread::id>& mainId() {
 
 struct Queue {
     Mutex mutex;
+    std::condition_variable posted;
     std::deque<std::function<void()>> fns HK_GUARDED_BY(mutex);
 };
 
@@ -63,8 +65,11 @@ void postToMain(std::function<void()> fn) {
     if (!fn)
         return;
     Queue& q = queue();
-    LockGuard<Mutex> lock(q.mutex);
-    q.fns.push_back(std::move(fn));
+    {
+        LockGuard<Mutex> lock(q.mutex);
+        q.fns.push_back(std::move(fn));
+    }
+    q.posted.notify_all();
 }
 
 void runPostedFunctions() {
@@ -82,6 +87,13 @@ size_t postedCount() {
     Queue& q = queue();
     LockGuard<Mutex> lock(q.mutex);
     return q.fns.size();
+}
+
+bool waitForPosted(std::chrono::milliseconds bound) {
+    Queue& q = queue();
+    UniqueLock<Mutex> lock(q.mutex);
+    return q.posted.wait_for(lock.get(), bound,
+                             [&q]() HK_REQUIRES(q.mutex) { return !q.fns.empty(); });
 }
 
 void clearPosted() {

@@ -2,6 +2,7 @@
 // The main thread (the one that runs the frames) and the queue of functions other threads hand
 // to it. Posted functions run at the start of the next frame, in the order they were posted.
 
+#include <chrono>
 #include <cstddef>
 #include <functional>
 
@@ -29,6 +30,9 @@ void postToMain(std::function<void()> fn);
 // runs wait for the next call.
 void runPostedFunctions();
 size_t postedCount();
+// Blocks until the queue holds something or `bound` has passed (real time); true when it holds
+// something. Lets a test wait for a worker thread's completion without sleeping.
+bool waitForPosted(std::chrono::milliseconds bound);
 void clearPosted();
 
 inline void assertMainThread(const char* where) {

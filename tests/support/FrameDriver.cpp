@@ -3,6 +3,7 @@
 
 #include "hostkit/base/MainThread.h"
 #include "hostkit/files/Files.h"
+#include "hostkit/net/Transfers.h"
 #include "hostkit/scene/Application.h"
 #include "hostkit/scene/Director.h"
 #include "hostkit/scene/Events.h"
@@ -36,6 +37,9 @@ FrameDriver::~FrameDriver() {
 }
 
 void FrameDriver::resetProcessState() {
+    // No transfer of one test may complete into the next.
+    Transfers::get().shutdown();
+    clearPosted();
     Director::get().reset();
     Application::destroyInstance();
     SpriteFrameCache::get().purge();
