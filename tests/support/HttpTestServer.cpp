@@ -5,6 +5,15 @@
 #include <algorithm>
 #include <stdexcept>
 
+// Debian builds the server as a library without ThreadSanitizer, so the sanitizer cannot see
+// the atomics its thread pool hands requests over with, and reports the library's own copies as
+// races. Our handlers run instrumented and stay checked.
+#if defined(__SANITIZE_THREAD__)
+extern "C" const char* __tsan_default_suppressions() {
+    return "called_from_lib:libcpp-httplib.so\n";
+}
+#endif
+
 namespace hktest {
 
 HttpTestServer::HttpTestServer() : server_(std::make_unique<httplib::Server>()) {
