@@ -15,6 +15,7 @@
 #include "DBConfig/DBConfig.h"
 #include "DBConfig/cIndexManger.h"
 #include "GUI/EventControllerDispatcher.h"
+#include "GameTable/GPoker/ObjGPoker.h"
 #include "Interface/Analytics.h"
 #include "playerdb/cPlayer.h"
 
@@ -59,7 +60,8 @@ TipHelper theTipHelper;
 cIndexManger thecIndexManger;
 // 7.
 DBConfig theDBConfig;
-// 8. the table-game registrar ObjGPoker
+// 8. The table-game registrar: makes the room logic and binds "GPoker".
+ObjGPoker theObjGPoker;
 // 9.
 EventControllerDispatcher theEventControllerDispatcher;
 // 10. theAnalytics, thePayIAP, theWXLogin

@@ -1,0 +1,908 @@
+#include "GameTable/GPoker/GameTableLogic.h"
+
+#include "Basic/LevelManage.h"
+#include "Basic/Levels.h"
+#include "Basic/NKTFormat.h"
+#include "Basic/sLevelManage.h"
+#include "CConfig/CCConfig.h"
+#include "CConfig/CCSceneList.h"
+#include "CilentComm/SocketClient/MessageIds.h"
+#include "CommonUIFile/LoadingLayer.h"
+#include "CommonUIFile/TipHelper.h"
+#include "DBConfig/DBConfig.h"
+#include "DBConfig/cIndexManger.h"
+#include "GUI/EventControllerDispatcher.h"
+#include "GUI/InternalFault.h"
+#include "Interface/RoomLogic.h"
+#include "hostkit/files/Settings.h"
+#include "hostkit/scene/Director.h"
+#include "hostkit/scene/Scene.h"
+#include "playerdb/SeatManager.h"
+#include "playerdb/cPlayer.h"
+
+#include <algorithm>
+
+namespace GPoker {
+
+namespace {
+
+// Scores below this are a server's "no score" and show as 0.
+constexpr int kLowestScore = -99998;
+// Round totals below this count as 0 in the round's sum.
+constexpr int kLowestTotal = -9999;
+constexpr int kHandSize = 13;
+constexpr const char* kReconnectOverlay = "ReconnectLoading";
+
+CCConfig* config() {
+    return Singleton<CCConfig>::mSingleton;
+}
+
+cPlayer* player() {
+    return Singleton<cPlayer>::mSingleton;
+}
+
+cPlayer::SeatManager* seatRegistry() {
+    cPlayer* p = player();
+    return p ? p->getSeats() : nullptr;
+}
+
+int tableSize() {
+    return RoomLogic::getSingletonPtr()->getGameMode();
+}
+
+hostkit::Scene* runningScene() {
+    return hostkit::Director::get().runningScene();
+}
+
+void removeLoading() {
+    if (hostkit::Scene* scene = runningScene())
+        LoadingLayer::removeLoading(scene);
+}
+
+void raiseEngineEvent(const char* name) {
+    hostkit::Director::get().events().dispatchCustom(name);
+}
+
+// A group of the update scripts' block "config"; null when any of it is missing.
+Levels* updateConfig(const std::string& group) {
+    DBConfig* db = Singleton<DBConfig>::mSingleton;
+    LevelManage* block = db ? db->getHttpUpAutoSpript("config") : nullptr;
+    return block ? block->getLevels(group) : nullptr;
+}
+
+// The base score added to every shown score; 0 when it is not configured.
+int baseScore() {
+    const Levels* group = updateConfig("config");
+    const int value = group ? group->getIntValue("JiFen") : LEVELS_NO_VALUE;
+    return value == LEVELS_NO_VALUE ? 0 : value;
+}
+
+int shownScore(int score) {
+    return score < kLowestScore ? 0 : score;
+}
+
+bool isOwner(const Levels& seat) {
+    return seat.getStrValue("Master") != "false";
+}
+
+// A card as the servers send it; false for a missing or impossible value.
+bool readCard(const Levels* group, POKER& card) {
+    if (group == nullptr)
+        return false;
+    const int point = group->getIntValue("PokerPoint");
+    const int suit = group->getIntValue("PokerSuit");
+    if (point < 1 || point > 14 || suit < 1 || suit > 4)
+        return false;
+    card = POKER(static_cast<int8_t>(suit), static_cast<int8_t>(point));
+    return true;
+}
+
+bool sameCard(const POKEREX& held, const POKER& c) {
+    if (held.suit != c.suit)
+        return false;
+    const auto ace = [](int point) { return point == 1 || point == 14; };
+    return held.point == c.point || (ace(held.point) && ace(c.point));
+}
+
+std::unique_ptr<sLevelManage> copyOf(const sLevelManage& record) {
+    auto copy = std::make_unique<sLevelManage>();
+    for (const auto& entry : record.managers())
+        copy->insertCopy(entry.first, entry.second.get());
+    return copy;
+}
+
+} // namespace
+
+GameTableLogic::GameTableLogic(GameTableUICallback* callback, int seats)
+    : callback_(callback), seats_(seats) {
+    if (seats > 0)
+        readyFlags_.reset(new uint8_t[seats]());
+    Bind();
+    initGameData();
+}
+
+GameTableLogic::~GameTableLogic() {
+    Clear();
+}
+
+// --- messages ---
+
+void GameTableLogic::Bind() {
+    for (int id : {MSG_PLAYER_CHAT,
+                   MSG_PLAYER_CHAT_ALT,
+                   MSG_READY_OK,
+                   MSG_PLAYER_READY,
+                   MSG_READY_REFUSED,
+                   MSG_PLAYER_SAT,
+                   MSG_DEAL,
+                   MSG_ARRANGE_OK,
+                   MSG_PLAYER_ARRANGED,
+                   MSG_ARRANGE_REFUSED,
+                   MSG_ARRANGE_REFUSED_OTHER,
+                   MSG_ALL_HANDS,
+                   MSG_SCORES,
+                   MSG_EXTEND_OK,
+                   MSG_PLAYER_EXTENDED,
+                   MSG_EXTEND_NOTICE,
+                   MSG_LEAVE_ROOM_OK,
+                   MSG_LEAVE_ROOM_REFUSED,
+                   MSG_PLAYER_LEFT,
+                   MSG_DISSOLVE_VOTE,
+                   MSG_DISSOLVE_DONE,
+                   MSG_DISSOLVE_REFUSED,
+                   MSG_DISSOLVE_WAIT,
+                   MSG_PLAYER_DROPPED,
+                   MSG_ROOM_CLOSED,
+                   MSG_RESUME_ARRANGING_ANSWER,
+                   MSG_RESEND_CARDS_ANSWER,
+                   MSG_ARRANGE_STATE,
+                   MSG_LEAVE_ASKED})
+        AddEventListener(id);
+}
+
+int GameTableLogic::dealGameMessage(int id, def* record) {
+    switch (id) {
+    case MSG_PLAYER_SAT:
+        dealSitDown(record);
+        return 1;
+    case MSG_RESUME_ARRANGING_ANSWER:
+    case MSG_ARRANGE_STATE:
+    case MSG_ARRANGE_OK:
+    case MSG_PLAYER_ARRANGED:
+    case MSG_ARRANGE_REFUSED:
+    case MSG_ARRANGE_REFUSED_OTHER:
+        return dealOperatorCard(id, record);
+    case MSG_RESEND_CARDS_ANSWER:
+    case MSG_DEAL:
+        return dealSendCardResp(record);
+    case MSG_LEAVE_ROOM_OK:
+    case MSG_LEAVE_ROOM_REFUSED:
+    case MSG_PLAYER_LEFT:
+    case MSG_PLAYER_DROPPED:
+    case MSG_ROOM_CLOSED:
+    case MSG_LEAVE_ASKED:
+        return dealExitGameNoStart(id, record);
+    case MSG_DISSOLVE_DONE:
+    case MSG_DISSOLVE_REFUSED:
+    case MSG_DISSOLVE_WAIT:
+    case MSG_DISSOLVE_VOTE:
+        return dealExitGameStart(id, record);
+    case MSG_READY_OK:
+    case MSG_PLAYER_READY:
+    case MSG_READY_REFUSED:
+        return dealUserReady(id, record);
+    case MSG_ALL_HANDS:
+        return dealGameResult(record);
+    case MSG_SCORES:
+        return dealGameCompare(record);
+    case MSG_EXTEND_OK:
+    case MSG_PLAYER_EXTENDED:
+    case MSG_EXTEND_NOTICE:
+        return dealRebuy(id, record);
+    case MSG_PLAYER_CHAT:
+    case MSG_PLAYER_CHAT_ALT:
+        return dealUserChart(id, record);
+    default:
+        return 1;
+    }
+}
+
+int GameTableLogic::dealSitDown(def* record) {
+    const Levels* sat = dynamic_cast<Levels*>(record);
+    if (sat == nullptr) {
+        showInternalFault(__LINE__, __FILE__);
+        return 0;
+    }
+    const std::string account = sat->getStrValue("Nameid");
+    const std::string nickname = sat->getStrValue("NickName");
+    const std::string userId = sat->getStrValue("UserID");
+    const std::string head = sat->getStrValue("head");
+    const std::string ip = sat->getStrValue("strIPAddr");
+    const int seat = sat->getIntValue("SeatNum");
+    const int score = shownScore(sat->getIntValue("TRPToNow"));
+    const bool owner = isOwner(*sat);
+
+    cPlayer* p = player();
+    cPlayer::SeatManager* seats = p ? p->makeSeats() : nullptr;
+    if (seats == nullptr || seats->insertPlayer(account, nickname, head, seat, score, owner) == 0)
+        return 0;
+    // Registered, but shown only with a seat of this table and an avatar.
+    const int view = viewOfSeat(seat);
+    if (seat == LEVELS_NO_VALUE || head.empty() || view < 0)
+        return 0;
+    callback_->addUser(view, account, head, nickname, score + baseScore(), owner,
+                       readyFlags_[view] != 0, ip, userId, eUserOnline);
+    checkUserFull();
+    return 1;
+}
+
+int GameTableLogic::dealUserReady(int id, def* record) {
+    removeLoading();
+    if (id == MSG_READY_REFUSED) {
+        DBConfig* db = Singleton<DBConfig>::mSingleton;
+        if (hostkit::Scene* scene = runningScene())
+            TipHelper::PopTipText(db ? db->getText2("NO_14", "Text_China") : "", scene);
+    } else if (id == MSG_READY_OK) {
+        initGameData();
+        if (readyFlags_)
+            readyFlags_[0] = 1;
+        if (cPlayer::SeatManager* seats = seatRegistry())
+            seats->SetReady(ownAccount(), true);
+        callback_->showUserReady(0, true);
+        callback_->closeReadyBtn();
+    } else if (id == MSG_PLAYER_READY) {
+        initGameData();
+        const Levels* ready = dynamic_cast<Levels*>(record);
+        const std::string account = ready ? ready->getStrValue("Account") : "";
+        const int view = viewOf(account);
+        if (view >= 0) {
+            readyFlags_[view] = 1;
+            seatRegistry()->SetReady(account, true);
+            callback_->showUserReady(view, true);
+        }
+    }
+    return 0;
+}
+
+int GameTableLogic::dealUserChart(int, def* record) {
+    const Levels* chat = dynamic_cast<Levels*>(record);
+    if (chat == nullptr)
+        return 1;
+    const std::string account = chat->getStrValue("Account");
+    const int view = viewOf(account);
+    const int phrase = chat->getIntValue("ChatID");
+    if (phrase >= 1 && phrase <= 12) {
+        const int sex = chat->getIntValue("Sex");
+        if (view >= 0)
+            callback_->UserChart(view, phrase, sex == 0 ? 1 : sex);
+        return 1;
+    }
+    const std::string text = chat->getStrValue("ChatID");
+    if (text == "0")
+        return 0;
+    if (view >= 0)
+        callback_->UserChat(view, text, account);
+    return 1;
+}
+
+int GameTableLogic::dealSendCardResp(def* record) {
+    raiseEngineEvent("GameOver");
+    removeLoading();
+    if (CCConfig* c = config())
+        c->setReconnectOffers(0);
+    const LevelManage* deal = dynamic_cast<LevelManage*>(record);
+    if (deal == nullptr)
+        return 1;
+
+    // A deal is whole or it is not played: the connection is given up.
+    std::vector<POKER> cards;
+    for (int i = 0; i < kHandSize; ++i) {
+        POKER card;
+        if (readCard(deal->getLevels(NKTFormat("PokerInfo_%d", i)), card))
+            cards.push_back(card);
+    }
+    if (cards.size() != kHandSize) {
+        if (CCConfig* c = config())
+            c->CallScene();
+        return 0;
+    }
+
+    if (const Levels* special = deal->getLevels("PokSpecialType"))
+        specialType_ = special->getIntValue("SpecialType");
+    callback_->setIsInGame(true);
+    if (cPlayer* p = player())
+        p->setInGame(true);
+    if (const Levels* round = deal->getLevels("GameRoundNum")) {
+        round_ = round->getIntValue("RoundIndex");
+        callback_->setRoomNum(round_);
+        cPlayer::SeatManager* seats = seatRegistry();
+        const Levels* own = seats ? seats->getPlayer(ownAccount()) : nullptr;
+        if (round_ == 1 && own != nullptr && isOwner(*own))
+            chargeRoomCards();
+    }
+
+    // A new deal replaces the hand, also when the same deal comes twice.
+    ownHand_.clear();
+    for (const POKER& c : cards)
+        ownHand_.push_back(POKEREX{c.point, c.suit, 0});
+    cPlayer::SeatManager* seats = seatRegistry();
+    const int ownSeat = seats ? seats->getSeatNum(ownAccount()) : LEVELS_NO_VALUE;
+    MY_DEAL& mine = hands_[ownAccount()];
+    mine.seat = ownSeat == LEVELS_NO_VALUE ? -1 : ownSeat;
+    mine.specialType = static_cast<int8_t>(specialType_);
+    mine.cards = cards;
+
+    callback_->ShowHandCardList(&mine, false);
+    checkUserFull();
+    callback_->closeReadyBtn();
+    return 1;
+}
+
+void GameTableLogic::chargeRoomCards() {
+    const Levels* mode = updateConfig(NKTFormat("config%d", tableSize()));
+    cPlayer* p = player();
+    Levels* user = p ? p->getLevel("userdb", "userdb") : nullptr;
+    if (mode == nullptr || user == nullptr)
+        return;
+    const int need =
+        mode->getIntValue(NKTFormat("NeedCard%d", RoomLogic::getSingletonPtr()->getSelect() + 1));
+    const int rate = mode->getIntValue("oneCard2Gold");
+    const int cards = user->getIntValue("Card");
+    const int gold = user->getIntValue("Gold");
+    // What is not configured or not known is not charged: the servers keep the real count.
+    if (need <= 0 || rate < 0 || cards == LEVELS_NO_VALUE || gold == LEVELS_NO_VALUE)
+        return;
+    if (cards >= need) {
+        user->changeIntValue("Card", cards - need);
+        callback_->showUseCard(need, 0);
+        return;
+    }
+    const long long topUp = static_cast<long long>(rate) * (need - cards);
+    if (gold + static_cast<long long>(rate) * cards >= static_cast<long long>(need) * rate) {
+        user->changeIntValue("Card", 0);
+        user->changeIntValue("Gold", static_cast<int>(gold - topUp));
+    }
+    callback_->showUseCard(cards, static_cast<int>(topUp));
+}
+
+int GameTableLogic::dealOperatorCard(int id, def* record) {
+    removeLoading();
+    switch (id) {
+    case MSG_RESUME_ARRANGING_ANSWER: {
+        if (CCConfig* c = config())
+            c->setReconnectOffers(0);
+        if (EventControllerDispatcher* bus = Singleton<EventControllerDispatcher>::mSingleton)
+            bus->TriggerEvent("HallEvent.REMOVE.LOADING", hostkit::Value(0));
+        bool ownDone = false;
+        if (const LevelManage* states = dynamic_cast<LevelManage*>(record)) {
+            if (const Levels* round = states->getLevels("GameRoundNum")) {
+                const int index = round->getIntValue("RoundIndex");
+                if (index >= 1)
+                    round_ = index;
+            }
+            const std::string own = ownAccount();
+            for (const auto& group : states->groups()) {
+                const std::string& name = group.first;
+                const size_t cut = name.find('_');
+                if (cut == std::string::npos || name.compare(0, 3, "acc") != 0 || cut < 3)
+                    continue;
+                const std::string account = name.substr(cut + 1);
+                const int state = group.second->getIntValue("MchState");
+                const int view = viewOf(account);
+                if (view >= 0)
+                    callback_->OperatorCardSuccess(view, state);
+                if (account == own && state == 1)
+                    ownDone = true;
+            }
+        }
+        if (!ownDone) {
+            CCConfig* c = config();
+            return c ? c->Sends(MSG_RESEND_CARDS, ownAccount()) : 0;
+        }
+        callback_->OperatorCardSuccess(0);
+        callback_->showReadyButton(false);
+        callback_->setIsInGame(true);
+        if (cPlayer* p = player())
+            p->setInGame(true);
+        checkUserFull();
+        return 1;
+    }
+    case MSG_ARRANGE_STATE:
+        if (const Levels* state = dynamic_cast<Levels*>(record)) {
+            const int view = viewOf(state->getStrValue("Account"));
+            if (view >= 0)
+                callback_->OperatorCardSuccess(view, state->getIntValue("MchState"));
+        }
+        return 1;
+    case MSG_ARRANGE_OK:
+        raiseEngineEvent("GameStart");
+        callback_->OperatorCardSuccess(0);
+        return 1;
+    case MSG_PLAYER_ARRANGED:
+        if (const Levels* done = dynamic_cast<Levels*>(record)) {
+            const int view = viewOf(done->getStrValue("Account"));
+            if (view >= 0)
+                callback_->OperatorCardSuccess(view);
+        }
+        return 1;
+    case MSG_ARRANGE_REFUSED:
+    case MSG_ARRANGE_REFUSED_OTHER:
+        callback_->OperatorCardFailed(id);
+        return 1;
+    default:
+        return 1;
+    }
+}
+
+int GameTableLogic::dealGameResult(def* record) {
+    resultPending_ = 1;
+    handCount_ = 0;
+    bool whole = true;
+    if (const sLevelManage* all = dynamic_cast<sLevelManage*>(record)) {
+        hands_.clear();
+        for (const auto& entry : all->managers()) {
+            const LevelManage& groups = *entry.second;
+            ++handCount_;
+            MY_DEAL deal;
+            for (int i = 0; i < kHandSize; ++i) {
+                POKER card;
+                if (readCard(groups.getLevels(std::to_string(i)), card))
+                    deal.cards.push_back(card);
+            }
+            if (const Levels* special = groups.getLevels("PokerSpecialType"))
+                deal.specialType = static_cast<int8_t>(special->getIntValue("SpecialType"));
+            if (const Levels* seat = groups.getLevels("SeatPos"))
+                deal.seat = seat->getIntValue("Pos");
+            whole = whole && deal.cards.size() == kHandSize;
+            hands_[entry.first] = std::move(deal);
+        }
+    }
+    // A showdown that does not hold every player's whole hand is a broken connection.
+    if (handCount_ != tableSize() || !whole) {
+        if (CCConfig* c = config())
+            c->CallScene();
+        return 0;
+    }
+    handCount_ = 0;
+    callback_->setIsInGame(true);
+    if (cPlayer* p = player())
+        p->setInGame(true);
+    checkUserFull();
+    return 1;
+}
+
+int GameTableLogic::abandonScores(int line) {
+    releaseRoundResults();
+    showInternalFault(line, __FILE__);
+    return 0;
+}
+
+int GameTableLogic::dealGameCompare(def* record) {
+    if (resultPending_ == 0) {
+        // Scores without the showdown before them: the connection is out of step.
+        hostkit::Settings::get().setBool("CloseSocket", true);
+        hostkit::Settings::get().flush();
+        if (CCConfig* c = config())
+            c->CallScene();
+        return 0;
+    }
+    if (hostkit::Scene* scene = runningScene())
+        scene->removeByName(kReconnectOverlay);
+    CCConfig* c = config();
+    if (c)
+        c->setReconnectOffers(0);
+    if (round_ < 1 && c)
+        round_ = c->getResumedRound();
+    cPlayer* p = player();
+    const bool roundEnd = p != nullptr && p->getRoundALL() == round_;
+    if (p)
+        p->setIsRoundEND(roundEnd);
+    if (roundEnd && c)
+        c->setResumeAnswer(nullptr);
+
+    const sLevelManage* scores = dynamic_cast<sLevelManage*>(record);
+    cPlayer::SeatManager* seats = seatRegistry();
+    if (scores == nullptr || seats == nullptr || seats->getTable() == nullptr)
+        return abandonScores(__LINE__);
+
+    std::string owner = seats->getMaster();
+    if (owner.empty())
+        owner = "NoName";
+    std::string line = NKTFormat("%d ", round_) + owner + " ";
+    roundResults_.push_back(copyOf(*scores));
+    std::unique_ptr<sLevelManage> shown = copyOf(*scores);
+
+    for (const auto& entry : scores->managers()) {
+        const std::string& account = entry.first;
+        const Levels* settle = entry.second->getLevels("SettlePoint");
+        LevelManage* shownGroups = shown->getLevels(account);
+        Levels* shownSettle = shownGroups ? shownGroups->getLevels("SettlePoint") : nullptr;
+        if (settle == nullptr || shownSettle == nullptr)
+            return abandonScores(__LINE__);
+        int sum = 0;
+        for (const auto& kept : roundResults_) {
+            const LevelManage* groups = kept->getLevels(account);
+            const Levels* point = groups ? groups->getLevels("SettlePoint") : nullptr;
+            if (point != nullptr) {
+                const int all = point->getIntValue("PointAll");
+                sum += all >= kLowestTotal ? all : 0;
+            }
+        }
+        const Levels* seat = seats->getPlayer(account);
+        const std::string nickname = seat ? seat->getStrValue("NickName") : "";
+        line += nickname + " " + settle->getStrValue("PointAll") + " ";
+        shownSettle->insert("AllScore", sum);
+        shownSettle->insert("Name", nickname);
+        seats->setLastTotalPoint(account, settle->getStrValue("PointTotal"));
+    }
+    releaseRoundResults();
+
+    if (cIndexManger* index = Singleton<cIndexManger>::mSingleton) {
+        index->SaveIndex(ownAccount(), NKTFormat("%d", tableSize()),
+                         RoomLogic::getSingletonPtr()->GetGameNumber(), true, owner, round_, line,
+                         "GameIndexData.db");
+    }
+    resultPending_ = 0;
+    if (p)
+        p->setInGame(true);
+    callback_->ShowGameResult(round_, &hands_, shown.release(), false);
+    callback_->setIsInGame(true);
+    callback_->showReadyButton(false);
+    return 1;
+}
+
+int GameTableLogic::dealExitGame(int, def*) {
+    return 1;
+}
+
+int GameTableLogic::dealExitGameNoStart(int, def*) {
+    return 1;
+}
+
+int GameTableLogic::dealExitGameStart(int, def*) {
+    return 1;
+}
+
+int GameTableLogic::dealRebuy(int id, def*) {
+    return id == MSG_EXTEND_OK || id == MSG_PLAYER_EXTENDED || id == MSG_EXTEND_NOTICE ? 1 : 0;
+}
+
+void GameTableLogic::mOK(int id) {
+    if (id != MSG_DISSOLVE_VOTE)
+        return;
+    callback_->closeScheduleAgreeClientClose();
+    if (CCConfig* c = config())
+        c->Sends(MSG_DISSOLVE_AGREE, ownAccount());
+}
+
+void GameTableLogic::mCancel(int id) {
+    if (id != MSG_DISSOLVE_VOTE)
+        return;
+    callback_->closeScheduleAgreeClientClose();
+    if (CCConfig* c = config())
+        c->Sends(MSG_DISSOLVE_DISAGREE, ownAccount());
+}
+
+// --- seats ---
+
+std::string GameTableLogic::ownAccount() const {
+    cPlayer* p = player();
+    return p ? p->getAccount() : std::string();
+}
+
+int GameTableLogic::viewOfSeat(int seat) const {
+    if (seats_.seatCount() <= 0 || !GameTableSeats::isTableSeat(seat, tableSize()))
+        return -1;
+    const int view = seats_.logicToViewSeatNo(seat);
+    return seats_.IsVaildSeat(view) ? view : -1;
+}
+
+int GameTableLogic::viewOf(const std::string& account) const {
+    cPlayer::SeatManager* seats = seatRegistry();
+    return seats ? viewOfSeat(seats->getSeatNum(account)) : -1;
+}
+
+bool GameTableLogic::readyFlag(int view) const {
+    return seats_.IsVaildSeat(view) && readyFlags_ && readyFlags_[view] != 0;
+}
+
+bool GameTableLogic::enterGame() {
+    return loadUser(false);
+}
+
+bool GameTableLogic::loadUser(bool refresh) {
+    cPlayer::SeatManager* seats = seatRegistry();
+    if (seats == nullptr || seats->getTable() == nullptr) {
+        setSeatOffset(0);
+        return false;
+    }
+    const int ownSeat = seats->getSeatNum(ownAccount());
+    setSeatOffset(GameTableSeats::isTableSeat(ownSeat, tableSize()) ? ownSeat : 0);
+    const int jiFen = baseScore();
+    for (const auto& entry : seats->getTable()->groups()) {
+        const Levels& seat = *entry.second;
+        const int view = viewOfSeat(seat.getIntValue("SeatNum"));
+        if (view < 0)
+            continue;
+        const bool ready = seat.getStrValue("StartType") == "1";
+        const int online = seat.getIntValue("Online");
+        readyFlags_[view] = ready ? 1 : 0;
+        if (!refresh || online == 0 || online == 1) {
+            callback_->addUser(view, entry.first, seat.getStrValue("head"),
+                               seat.getStrValue("NickName"),
+                               shownScore(seat.getIntValue("TRPToNow")) + jiFen, isOwner(seat),
+                               ready, seat.getStrValue("strIPAddr"), seat.getStrValue("UserID"),
+                               static_cast<eUserState>(online));
+        } else if (online == 2) {
+            callback_->removeUser(view);
+        }
+    }
+    return checkUserFull();
+}
+
+bool GameTableLogic::checkUserFull() {
+    if (callback_->getIsInGame()) {
+        callback_->ShowInvitation(false);
+        callback_->showReadyButton(false);
+        return false;
+    }
+    cPlayer* p = player();
+    const int present = p ? p->getUserToRoom() : 0;
+    if (present >= tableSize()) {
+        if (!callback_->getSelfReady())
+            callback_->ShowInvitation(false);
+        return true;
+    }
+    callback_->setSelfReady(false);
+    callback_->ShowInvitation(true);
+    return false;
+}
+
+void GameTableLogic::refreshPlayerInfo() {
+    for (int v = 1; v <= seats_.seatCount(); ++v)
+        callback_->removeUser(v);
+    loadUser(true);
+}
+
+// --- round state ---
+
+void GameTableLogic::releaseRoundResults() {
+    roundResults_.clear();
+}
+
+void GameTableLogic::initGameData() {
+    if (readyFlags_)
+        std::fill(readyFlags_.get(), readyFlags_.get() + seats_.seatCount(), 0);
+    clearAllIndexs();
+    round_ = 0;
+    ownHand_.clear();
+    hands_.clear();
+    releaseRoundResults();
+}
+
+void GameTableLogic::Clear() {
+    ownHand_.clear();
+    hands_.clear();
+    releaseRoundResults();
+}
+
+bool GameTableLogic::reBuyToDeductMoney() {
+    const Levels* mode = updateConfig(NKTFormat("config%d", tableSize()));
+    cPlayer* p = player();
+    Levels* user = p ? p->getLevel("userdb", "userdb") : nullptr;
+    if (mode == nullptr || user == nullptr)
+        return false;
+    const int rate = mode->getIntValue("oneCard2Gold");
+    const int cards = user->getIntValue("Card");
+    const int gold = user->getIntValue("Gold");
+    int need = 1;
+    for (int i = 1; i <= 3; ++i) {
+        if (mode->getIntValue(NKTFormat("Round%d", i)) == p->getRoundALL()) {
+            need = mode->getIntValue(NKTFormat("NeedCard%d", i));
+            break;
+        }
+    }
+    if (need <= 0 || cards == LEVELS_NO_VALUE || gold == LEVELS_NO_VALUE)
+        return false;
+    if (cards >= need) {
+        user->changeIntValue("Card", cards - need);
+        return true;
+    }
+    if (rate <= 0 || cards + gold / rate < need)
+        return false;
+    user->changeIntValue("Card", 0);
+    user->changeIntValue("Gold", gold - (need - cards) * rate);
+    return true;
+}
+
+// --- the own hand ---
+
+bool GameTableLogic::placeRow(const std::vector<POKER>& row, size_t count, int8_t rowId) {
+    if (row.size() != count)
+        return false;
+    // Where each card goes, decided before anything changes: an unplaced card first, else the
+    // card wherever it lies.
+    std::vector<size_t> picks;
+    std::vector<bool> taken(ownHand_.size(), false);
+    for (const POKER& c : row) {
+        size_t found = ownHand_.size();
+        for (size_t i = 0; i < ownHand_.size(); ++i) {
+            if (!taken[i] && ownHand_[i].used == 0 && sameCard(ownHand_[i], c)) {
+                found = i;
+                break;
+            }
+        }
+        for (size_t i = 0; found == ownHand_.size() && i < ownHand_.size(); ++i) {
+            if (sameCard(ownHand_[i], c))
+                found = i;
+        }
+        if (found == ownHand_.size())
+            return false;
+        taken[found] = true;
+        picks.push_back(found);
+    }
+    for (size_t i : picks)
+        ownHand_[i].used = rowId;
+    return true;
+}
+
+bool GameTableLogic::SetOne(const std::vector<POKER>& row) {
+    return placeRow(row, 3, 1);
+}
+
+bool GameTableLogic::SetTwo(const std::vector<POKER>& row) {
+    return placeRow(row, 5, 2);
+}
+
+bool GameTableLogic::SetThree(const std::vector<POKER>& row) {
+    return placeRow(row, 5, 3);
+}
+
+void GameTableLogic::takeRowBack(int8_t rowId, std::vector<POKER>& out) {
+    for (POKEREX& c : ownHand_) {
+        if (c.used == rowId) {
+            out.push_back(POKER(c.suit, c.point));
+            c.used = 0;
+        }
+    }
+}
+
+void GameTableLogic::CancelOne(std::vector<POKER>& out) {
+    takeRowBack(1, out);
+}
+
+void GameTableLogic::CancelTwo(std::vector<POKER>& out) {
+    takeRowBack(2, out);
+}
+
+void GameTableLogic::CancelThree(std::vector<POKER>& out) {
+    takeRowBack(3, out);
+}
+
+void GameTableLogic::readRow(int8_t rowId, std::vector<POKER>& out) {
+    std::sort(ownHand_.begin(), ownHand_.end(), PokerEXCompare);
+    for (const POKEREX& c : ownHand_) {
+        if (c.used == rowId)
+            out.push_back(POKER(c.suit, c.point));
+    }
+}
+
+void GameTableLogic::GetOne(std::vector<POKER>& out) {
+    readRow(1, out);
+}
+
+void GameTableLogic::GetTwo(std::vector<POKER>& out) {
+    readRow(2, out);
+}
+
+void GameTableLogic::GetThree(std::vector<POKER>& out) {
+    readRow(3, out);
+}
+
+// --- rules ---
+
+int GameTableLogic::CompareCard(std::vector<POKER>& a, std::vector<POKER>& b) {
+    int8_t category = 0;
+    return rules_.PokerCmp(a, b, category);
+}
+
+int GameTableLogic::GetCardType(std::vector<POKER>& row) {
+    std::vector<POKER> pattern;
+    return rules_.CheckSuitPatterns(row, pattern);
+}
+
+void GameTableLogic::sortSpecialPoker(std::vector<POKER>& hand, int type) {
+    rules_.sortSpecialPoker(hand, type);
+}
+
+// --- hints ---
+
+std::vector<POKER> GameTableLogic::unplaced() const {
+    std::vector<POKER> cards;
+    cards.reserve(ownHand_.size());
+    for (const POKEREX& c : ownHand_) {
+        if (c.used == 0)
+            cards.push_back(POKER(c.suit, c.point));
+    }
+    return cards;
+}
+
+void GameTableLogic::callOnPairs(std::vector<POKER>& out) {
+    rules_.HintPairs(unplaced(), hints_[kPairsHint], out);
+}
+
+void GameTableLogic::callOnTPairs(std::vector<POKER>& out) {
+    rules_.HintTPairs(unplaced(), hints_[kTwoPairsHint], out);
+}
+
+void GameTableLogic::callOnTriples(std::vector<POKER>& out) {
+    rules_.HintTriples(unplaced(), hints_[kTriplesHint], out);
+}
+
+void GameTableLogic::callOnFour(std::vector<POKER>& out) {
+    rules_.HintFour(unplaced(), hints_[kFourHint], out);
+}
+
+void GameTableLogic::callOnStraight(std::vector<POKER>& out) {
+    rules_.HintStraight(unplaced(), hints_[kStraightHint], out);
+}
+
+void GameTableLogic::callOnFlush(std::vector<POKER>& out) {
+    rules_.HintFlush(unplaced(), hints_[kFlushHint], out);
+}
+
+void GameTableLogic::callOnFullHouse(std::vector<POKER>& out) {
+    rules_.HintFullHouse(unplaced(), hints_[kFlushHint], out);
+}
+
+void GameTableLogic::callOnGrandStraight(std::vector<POKER>& out) {
+    rules_.HintGrandStraight(unplaced(), hints_[kStraightHint], out);
+}
+
+bool GameTableLogic::canBtnTipsShow(int category) {
+    return rules_.HasHint(unplaced(), category);
+}
+
+void GameTableLogic::clearAllIndexs() {
+    std::fill(std::begin(hints_), std::end(hints_), 0);
+}
+
+// --- the arrangement ---
+
+void GameTableLogic::SendOpenCards(const std::vector<POKER>& front,
+                                   const std::vector<POKER>& middle, const std::vector<POKER>& back,
+                                   int specialType) {
+    DBConfig* db = Singleton<DBConfig>::mSingleton;
+    LevelManage* templates = db ? db->getdatatoS() : nullptr;
+    Levels* cardTemplate = templates ? templates->getLevels("PokerInfo") : nullptr;
+    Levels* specialTemplate = templates ? templates->getLevels("PokerSpecialType") : nullptr;
+    if (cardTemplate == nullptr || specialTemplate == nullptr) {
+        showInternalFault(__LINE__, __FILE__);
+        return;
+    }
+    LevelManage arrangement;
+    int i = 0;
+    for (const std::vector<POKER>* row : {&front, &middle, &back}) {
+        for (const POKER& c : *row) {
+            const std::string name = std::to_string(i++);
+            Levels* card =
+                arrangement.insertCopy(name, cardTemplate) ? arrangement.getLevels(name) : nullptr;
+            if (card == nullptr || card->changeIntValue("PokerSuit", c.suit) == 0 ||
+                card->changeIntValue("PokerPoint", c.point) == 0) {
+                showInternalFault(__LINE__, __FILE__);
+                return;
+            }
+        }
+    }
+    if (specialTemplate->changeIntValue("SpecialType", specialType) == 0 ||
+        !arrangement.insertCopy("PokerSpecialType", specialTemplate)) {
+        showInternalFault(__LINE__, __FILE__);
+        return;
+    }
+    if (CCConfig* c = config())
+        c->Sends(&arrangement, MSG_ARRANGE, ownAccount());
+    if (hostkit::Scene* scene = runningScene())
+        LoadingLayer::createLoading(scene, "loading", "loading.png");
+}
+
+} // namespace GPoker

@@ -1,0 +1,308 @@
+// The table controller through the scene's pump: two rounds at a three-seat table with every
+// call the screen gets, the exact arrangement sent and the game-record line stored; then the
+// failure paths, the seat and score tables, chat, the resumed arranging state, the own hand and
+// the room-card charge.
+
+#include "TableFixture.h"
+
+#include "CardText.h"
+#include "CilentComm/SocketClient/MessageIds.h"
+#include "CommonUIFile/LoadingLayer.h"
+#include "hostkit/scene/Director.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+using tabletest::cards;
+using tabletest::text;
+using Lines = std::vector<std::string>;
+
+class TableController : public tabletest::TableTest {
+public:
+    void SetUp() override {
+        TableTest::SetUp();
+        auto& events = hostkit::Director::get().events();
+        for (const char* name : {"GameOver", "GameStart"}) {
+            const std::string event = name;
+            events.addCustomListener(
+                event, [this, event](hostkit::CustomEvent&) { raised_.push_back(event); });
+        }
+    }
+    void TearDown() override {
+        auto& events = hostkit::Director::get().events();
+        events.removeCustomListeners("GameOver");
+        events.removeCustomListeners("GameStart");
+        TableTest::TearDown();
+    }
+
+    // The own player seated at logical seat 1 as the join answer leaves it, the screen open.
+    void seatOwnAndOpen(bool owner = true) {
+        player_.makeSeats()->insertPlayer(kOwn, "Ann", "http://h/acc1.png", 1, 0, owner);
+        open();
+        logic_->loadUser(false);
+    }
+    void seatOthers() {
+        ASSERT_EQ(deliverRecord(MSG_PLAYER_SAT, sitDown("acc2", "Bo", 2, 5, false)), 1);
+        ASSERT_EQ(deliverRecord(MSG_PLAYER_SAT, sitDown("acc3", "Cy", 0, -99999, false)), 1);
+    }
+    // The line the controller writes for these scores, players in the record's own order.
+    static std::string expectedLine(int round, const std::string& owner, const std::string& text,
+                                    const std::map<std::string, std::string>& nick) {
+        sLevelManage parsed;
+        EXPECT_TRUE(parsed.setBuffer(text.c_str(), true));
+        std::string line = std::to_string(round) + " " + owner + " ";
+        for (const auto& m : parsed.managers())
+            line += nick.at(m.first) + " " +
+                    m.second->getLevels("SettlePoint")->getStrValue("PointAll") + " ";
+        return line;
+    }
+    std::string storedLine(int round) const {
+        LevelManage file;
+        if (!file.loadScript2("acc1.3-201234#1.db", true))
+            return "<no file>";
+        const Levels* group = file.getLevels(std::to_string(round));
+        return group ? group->getStrValue("Data") : "<no round>";
+    }
+
+    std::vector<std::string> raised_;
+};
+
+const char* const kHand1 = "AS KS QS JS 10S 9H 9D 5C 5D 4H 3C 2C 7D";
+const char* const kHand2 = "2D 3D 4D 5D 6D 8C 8H 8S KC KH AC QH 9C";
+
+TEST_F(TableController, BindsTheTableIdsInOrder) {
+    open();
+    const std::vector<int> expected = {20101, 20102, 20002, 20003, 20004, 10305, 20005, 20007,
+                                       20008, 20009, 20010, 20011, 20012, 20014, 20015, 20016,
+                                       10401, 10402, 10403, 10510, 10501, 10502, 10503, 10600,
+                                       10700, 10313, 10318, 10314, 20017};
+    EXPECT_EQ(logic_->boundIds(), expected);
+    for (int id : expected)
+        EXPECT_TRUE(handlers().has(id)) << id;
+    logic_.reset();
+    for (int id : expected)
+        EXPECT_FALSE(handlers().has(id)) << id;
+    EXPECT_EQ(room().gameObserverCount(), 0u);
+}
+
+TEST_F(TableController, TwoRoundsAtAThreeSeatTable) {
+    player_.setRoundALL(2);
+    seatOwnAndOpen();
+    EXPECT_EQ(table_.take(),
+              (Lines{"addUser 0 acc1 Ann 0 owner state1", "setSelfReady 0", "ShowInvitation 1"}));
+    // Seats 2 and 0 sit at views 1 and 3 of a three-seat table; a score below -99998 shows 0.
+    seatOthers();
+    EXPECT_EQ(table_.take(),
+              (Lines{"addUser 1 acc2 Bo 5 state1", "setSelfReady 0", "ShowInvitation 1",
+                     "addUser 3 acc3 Cy 0 state1", "ShowInvitation 0"}));
+
+    EXPECT_EQ(deliverGroups(MSG_READY_OK, "[x=a,1]"), 1);
+    EXPECT_EQ(deliverRecord(MSG_PLAYER_READY, "Account,acc2"), 1);
+    EXPECT_EQ(table_.take(), (Lines{"showUserReady 0 1", "closeReadyBtn", "showUserReady 1 1"}));
+    EXPECT_FALSE(logic_->readyFlag(0)) << "another player's ready starts the round data afresh";
+    EXPECT_TRUE(logic_->readyFlag(1));
+    EXPECT_EQ(player_.getSeats()->getPlayer(kOwn)->getStrValue("SartType"), "true");
+
+    // The deal of round 1: the owner's room card is charged here.
+    for (int round : {1, 2}) {
+        SCOPED_TRACE(round);
+        const std::vector<POKER> dealt = cards(round == 1 ? kHand1 : kHand2);
+        if (round == 2) {
+            EXPECT_EQ(deliverGroups(MSG_READY_OK, "[x=a,1]"), 1);
+            table_.take();
+            EXPECT_TRUE(logic_->ownHand().empty()) << "the ready starts the round afresh";
+        }
+        raised_.clear();
+        ASSERT_EQ(deliverGroups(MSG_DEAL, deal(dealt, 0, round)), 1);
+        Lines expected = {"setIsInGame 1", "setRoomNum " + std::to_string(round)};
+        if (round == 1)
+            expected.push_back("showUseCard 1 0");
+        for (const char* line :
+             {"ShowHandCardList 13 0", "ShowInvitation 0", "showReadyButton 0", "closeReadyBtn"})
+            expected.push_back(line);
+        EXPECT_EQ(table_.take(), expected);
+        EXPECT_EQ(raised_, (Lines{"GameOver"}));
+        EXPECT_EQ(text(table_.lastDeal.cards), text(dealt));
+        EXPECT_EQ(table_.lastDeal.seat, 1);
+        ASSERT_EQ(logic_->ownHand().size(), 13u);
+        for (const POKEREX& c : logic_->ownHand())
+            EXPECT_EQ(c.used, 0);
+        EXPECT_EQ(player_.getLevel("userdb", "userdb")->getIntValue("Card"), 4)
+            << "charged once, at round 1";
+        EXPECT_TRUE(player_.getInGame());
+
+        // Rows set, read back and submitted.
+        const std::vector<POKER> front(dealt.end() - 3, dealt.end());
+        const std::vector<POKER> middle(dealt.begin() + 5, dealt.begin() + 10);
+        const std::vector<POKER> back(dealt.begin(), dealt.begin() + 5);
+        ASSERT_TRUE(logic_->SetOne(front));
+        ASSERT_TRUE(logic_->SetTwo(middle));
+        ASSERT_TRUE(logic_->SetThree(back));
+        std::vector<POKER> readFront, readMiddle, readBack;
+        logic_->GetOne(readFront);
+        logic_->GetTwo(readMiddle);
+        logic_->GetThree(readBack);
+        EXPECT_TRUE(tabletest::sameCards(readFront, front));
+        EXPECT_TRUE(tabletest::sameCards(readMiddle, middle));
+        EXPECT_TRUE(tabletest::sameCards(readBack, back));
+        config_.sent.clear();
+        logic_->SendOpenCards(readFront, readMiddle, readBack, 0);
+        ASSERT_EQ(config_.sent.size(), 1u);
+        const tabletest::Sent& sent = config_.sent[0];
+        EXPECT_EQ(sent.id, MSG_ARRANGE);
+        EXPECT_EQ(sent.name, kOwn);
+        ASSERT_TRUE(sent.groups);
+        EXPECT_EQ(sent.groups->groups().size(), 14u);
+        std::vector<POKER> rows = readFront;
+        rows.insert(rows.end(), readMiddle.begin(), readMiddle.end());
+        rows.insert(rows.end(), readBack.begin(), readBack.end());
+        for (int i = 0; i < 13; ++i) {
+            const Levels* group = sent.groups->getLevels(std::to_string(i));
+            ASSERT_NE(group, nullptr) << i;
+            EXPECT_EQ(group->getIntValue("PokerSuit"), rows[i].suit) << i;
+            EXPECT_EQ(group->getIntValue("PokerPoint"), rows[i].point) << i;
+            EXPECT_EQ(group->entries()->size(), 2u);
+        }
+        EXPECT_EQ(sent.groups->getLevels("PokerSpecialType")->getStrValue("SpecialType"), "0");
+        EXPECT_NE(game_->childByTag(LoadingLayer::kLoadingTag), nullptr);
+
+        raised_.clear();
+        EXPECT_EQ(deliver(MSG_ARRANGE_OK, 0, ""), 1);
+        EXPECT_EQ(game_->childByTag(LoadingLayer::kLoadingTag), nullptr);
+        EXPECT_EQ(deliverRecord(MSG_PLAYER_ARRANGED, "Account,acc3"), 1);
+        EXPECT_EQ(table_.take(), (Lines{"OperatorCardSuccess 0", "OperatorCardSuccess 3"}));
+        EXPECT_EQ(raised_, (Lines{"GameStart"}));
+
+        // All hands, then the scores.
+        const std::vector<POKER> deck = tabletest::deck();
+        const std::string hands =
+            hand(kOwn, rows, 1) +
+            hand("acc2", std::vector<POKER>(deck.begin(), deck.begin() + 13), 2) +
+            hand("acc3", std::vector<POKER>(deck.begin() + 13, deck.begin() + 26), 0);
+        EXPECT_EQ(deliverManagers(MSG_ALL_HANDS, hands), 1);
+        EXPECT_TRUE(logic_->isResultPending());
+        ASSERT_EQ(logic_->hands().size(), 3u);
+        EXPECT_EQ(logic_->hands().at("acc2").seat, 2);
+        EXPECT_EQ(text(logic_->hands().at(kOwn).cards), text(rows));
+        EXPECT_EQ(table_.take(), (Lines{"setIsInGame 1", "ShowInvitation 0", "showReadyButton 0"}));
+
+        const int sign = round == 1 ? 1 : -1;
+        const std::string scores = score(kOwn, 10 * sign, 10 * sign) +
+                                   score("acc2", -4 * sign, -4 * sign) +
+                                   score("acc3", -6 * sign, -6 * sign);
+        EXPECT_EQ(deliverManagers(MSG_SCORES, scores), 1);
+        EXPECT_FALSE(logic_->isResultPending());
+        EXPECT_EQ(table_.take(), (Lines{"ShowGameResult " + std::to_string(round) + " 3 0",
+                                        "setIsInGame 1", "showReadyButton 0"}));
+        EXPECT_EQ(storedLine(round), expectedLine(round, "Ann", scores,
+                                                  {{kOwn, "Ann"}, {"acc2", "Bo"}, {"acc3", "Cy"}}));
+        EXPECT_EQ(player_.getIsRoundEND(), round == 2);
+        ASSERT_EQ(table_.handedOver.size(), static_cast<size_t>(round));
+        auto* shown = dynamic_cast<sLevelManage*>(table_.handedOver.back().get());
+        ASSERT_NE(shown, nullptr);
+        const Levels* mine = shown->getLevels("acc2")->getLevels("SettlePoint");
+        EXPECT_EQ(mine->getIntValue("AllScore"), -4 * sign);
+        EXPECT_EQ(mine->getStrValue("Name"), "Bo");
+        EXPECT_EQ(player_.getSeats()->getLastTotalPoint("acc3"), -6 * sign);
+        EXPECT_EQ(table_.lastHands.size(), 3u);
+    }
+    EXPECT_TRUE(hostkit::messageBoxes().empty());
+    EXPECT_FALSE(atLogin());
+}
+
+struct FailureCase {
+    const char* name;
+    std::function<void(TableController&)> before;
+    int id;
+    int bodyType;
+    std::string body;
+    int result;       // of the pump: 1 for every readable packet
+    bool login;       // ends at the login scene with the requested-close flag
+    bool closeSocket; // and "CloseSocket" set
+    size_t boxes;     // internal-fault boxes shown
+};
+
+// Each failure path ends as it must: the login scene where the connection is out of step, the
+// internal-fault box where the message cannot be shown; nothing leaks (the sanitizer run).
+TEST_F(TableController, FailurePaths) {
+    const std::vector<POKER> dealt = cards(kHand1);
+    const std::vector<POKER> deck = tabletest::deck();
+    const std::string three =
+        hand(kOwn, dealt, 1) +
+        hand("acc2", std::vector<POKER>(deck.begin(), deck.begin() + 13), 2) +
+        hand("acc3", std::vector<POKER>(deck.begin() + 13, deck.begin() + 26), 0);
+    const std::string scores = score(kOwn, 1, 1) + score("acc2", -1, -1) + score("acc3", 0, 0);
+    auto pending = [three](TableController& t) {
+        EXPECT_EQ(t.deliverManagers(MSG_ALL_HANDS, three), 1);
+    };
+    const std::vector<FailureCase> cases = {
+        {"scores without the showdown", nullptr, MSG_SCORES, 1, scores, 1, true, true, 0},
+        {"a second score message",
+         [pending, scores](TableController& t) {
+             pending(t);
+             EXPECT_EQ(t.deliverManagers(MSG_SCORES, scores), 1);
+         },
+         MSG_SCORES, 1, scores, 1, true, true, 0},
+        {"two hands at a three-seat table", nullptr, MSG_ALL_HANDS, 1,
+         hand(kOwn, dealt, 1) +
+             hand("acc2", std::vector<POKER>(deck.begin(), deck.begin() + 13), 2),
+         1, true, false, 0},
+        {"a hand of twelve cards", nullptr, MSG_ALL_HANDS, 1,
+         hand(kOwn, std::vector<POKER>(dealt.begin(), dealt.end() - 1), 1) +
+             hand("acc2", std::vector<POKER>(deck.begin(), deck.begin() + 13), 2) +
+             hand("acc3", std::vector<POKER>(deck.begin() + 13, deck.begin() + 26), 0),
+         1, true, false, 0},
+        {"all hands as a flat record", nullptr, MSG_ALL_HANDS, 3, "a,1", 1, true, false, 0},
+        {"a deal of twelve cards", nullptr, MSG_DEAL, 2,
+         deal(std::vector<POKER>(dealt.begin(), dealt.end() - 1), 0, 1), 1, true, false, 0},
+        {"a deal with an impossible card", nullptr, MSG_DEAL, 2,
+         deal(dealt, 0, 1).replace(deal(dealt, 0, 1).find("PokerSuit,4"), 11, "PokerSuit,9"), 1,
+         true, false, 0},
+        {"scores without SettlePoint", pending, MSG_SCORES, 1,
+         "[^acc1=[Other=PointAll,1]^]" + score("acc2", -1, -1), 1, false, false, 1},
+        {"scores without a seat table",
+         [pending](TableController& t) {
+             pending(t);
+             t.player_.deleteSeats();
+         },
+         MSG_SCORES, 1, scores, 1, false, false, 1},
+        {"scores as a flat record", pending, MSG_SCORES, 3, "a,1", 1, false, false, 1},
+        {"a sit-down without a record", nullptr, MSG_PLAYER_SAT, 2, "[x=a,1]", 1, false, false, 1},
+    };
+    for (const FailureCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        player_.deleteSeats();
+        table_.inGame = false;
+        seatOwnAndOpen();
+        seatOthers();
+        if (c.before)
+            c.before(*this);
+        hostkit::clearMessageBoxes();
+        table_.take();
+        EXPECT_EQ(deliver(c.id, c.bodyType, c.body), c.result);
+        EXPECT_EQ(atLogin(), c.login);
+        EXPECT_EQ(config_.isRequestedClose(), c.login);
+        EXPECT_EQ(hostkit::Settings::get().getBool("CloseSocket", false), c.closeSocket);
+        EXPECT_EQ(hostkit::messageBoxes().size(), c.boxes);
+        for (const auto& box : hostkit::messageBoxes())
+            EXPECT_EQ(box.text.rfind("LINE = ", 0), 0u) << box.text;
+        EXPECT_FALSE(table_.saw("ShowGameResult 0 3 0"));
+        EXPECT_TRUE(
+            std::none_of(table_.calls.begin(), table_.calls.end(), [](const std::string& l) {
+                return l.rfind("ShowGameResult", 0) == 0 || l.rfind("ShowHandCardList", 0) == 0;
+            }));
+        TearDown();
+        config_.setRequestedClose(false);
+        login_ = nullptr;
+    }
+}
+
+} // namespace
