@@ -17,7 +17,7 @@
 #include "GameTable/GPoker/GameTableLogic.h"
 #include "GameTable/GPoker/GameTableUICallback.h"
 #include "Interface/RoomLogic.h"
-#include "RoomFixture.h"
+#include "support/RoomFixture.h"
 #include "hostkit/base/Log.h"
 #include "hostkit/files/Settings.h"
 #include "playerdb/SeatManager.h"
