@@ -27,12 +27,15 @@
 #include "hostkit/base/Log.h"
 #include "hostkit/base/MainThread.h"
 #include "hostkit/files/Files.h"
+#include "hostkit/files/Settings.h"
 #include "hostkit/scene/Director.h"
 #include "playerdb/SeatManager.h"
 #include "playerdb/cPlayer.h"
 #include "support/RoomFixture.h"
 
 #include <cstdint>
+#include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -142,8 +145,19 @@ struct Harness {
         scenes.setSceneMaker(CCSceneList::SceneId_Game,
                              [] { return hostkit::create<FuzzScene>(); });
         hostkit::Files::get().setSearchPaths({HK_RES_DIR});
+        // An expired wait flushes the settings: into a folder of this run, not the current one.
+        char folder[] = "/tmp/fuzz_room.XXXXXX";
+        FUZZ_CHECK(mkdtemp(folder) != nullptr);
+        hostkit::Files::get().setWritablePath(folder);
+        hostkit::Settings::get().reload();
         FUZZ_CHECK(Singleton<DBConfig>::mSingleton->LoadAutoSpript("Script/DBConfigAuto.txt"));
+        folder_ = folder;
     }
+    ~Harness() {
+        std::error_code ignored;
+        std::filesystem::remove_all(folder_, ignored);
+    }
+    std::string folder_;
     OfflineConfig config;
     CCSceneList scenes;
 };
