@@ -306,3 +306,220 @@ TEST_F(TableController, FailurePaths) {
 }
 
 } // namespace
+
+namespace {
+
+// Scores as the seat shows them, and the cases where a player is registered but not shown.
+TEST_F(TableController, SitDownScoresAndHiddenPlayers) {
+    struct Case {
+        std::string body;
+        std::string shown; // "" for nothing shown
+    };
+    const std::vector<Case> cases = {
+        {sitDown("acc2", "Bo", 2, -10000000, false), "addUser 1 acc2 Bo 0 state1"},
+        {sitDown("acc2", "Bo", 2, -99999, false), "addUser 1 acc2 Bo 0 state1"},
+        {sitDown("acc2", "Bo", 2, -99998, false), "addUser 1 acc2 Bo -99998 state1"},
+        {sitDown("acc2", "Bo", 2, 5, true), "addUser 1 acc2 Bo 5 owner state1"},
+        {"Nameid,acc4,NickName,Di,head,,SeatNum,0,TRPToNow,1,Master,false", ""},
+        {"Nameid,acc5,NickName,Ed,head,http://h/e.png,TRPToNow,1,Master,false", ""},
+        {sitDown("acc6", "Fa", -3, 1, false), ""},
+        {sitDown("acc7", "Gu", 3, 1, false), ""},
+    };
+    seatOwnAndOpen();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.body);
+        table_.take();
+        EXPECT_EQ(deliverRecord(MSG_PLAYER_SAT, c.body), 1);
+        const Lines calls = table_.take();
+        if (c.shown.empty()) {
+            EXPECT_TRUE(calls.empty());
+        } else {
+            ASSERT_FALSE(calls.empty());
+            EXPECT_EQ(calls[0], c.shown);
+        }
+    }
+    cPlayer::SeatManager* seats = player_.getSeats();
+    EXPECT_NE(seats->getPlayer("acc4"), nullptr) << "registered, not shown";
+    EXPECT_EQ(seats->getSeatNum("acc5"), -10000000);
+    EXPECT_NE(seats->getPlayer("acc7"), nullptr);
+}
+
+TEST_F(TableController, ChatPhrasesAndTexts) {
+    seatOwnAndOpen();
+    seatOthers();
+    struct Case {
+        std::string body;
+        Lines calls;
+    };
+    const std::vector<Case> cases = {
+        {"Account,acc2,ChatID,12,Sex,2", {"UserChart 1 12 2"}},
+        {"Account,acc2,ChatID,1,Sex,0", {"UserChart 1 1 1"}},
+        {"Account,acc3,ChatID,13,Sex,1", {"UserChat 3 13 acc3"}},
+        {"Account,acc3,ChatID,hello,Sex,1", {"UserChat 3 hello acc3"}},
+        {"Account,acc2,ChatID,0,Sex,1", {}},
+        {"Account,nobody,ChatID,3,Sex,1", {}},
+    };
+    for (int id : {MSG_PLAYER_CHAT, MSG_PLAYER_CHAT_ALT}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.body);
+            table_.take();
+            EXPECT_EQ(deliverRecord(id, c.body), 1);
+            EXPECT_EQ(table_.take(), c.calls);
+        }
+    }
+}
+
+// Entering a running round: every player's state is shown; the own arrangement done makes the
+// round run, otherwise the own cards are asked for again.
+TEST_F(TableController, ResumedArrangingState) {
+    for (int own : {0, 1}) {
+        SCOPED_TRACE(own);
+        SetUp();
+        player_.deleteSeats();
+        table_.inGame = false;
+        seatOwnAndOpen();
+        seatOthers();
+        table_.take();
+        config_.sent.clear();
+        const std::string body = "[GameRoundNum=RoundIndex,3][acc_acc1=MchState," +
+                                 std::to_string(own) + "][acc_acc2=MchState,1][other=MchState,1]";
+        EXPECT_EQ(deliverGroups(MSG_RESUME_ARRANGING_ANSWER, body), 1);
+        const Lines calls = table_.take();
+        EXPECT_NE(std::find(calls.begin(), calls.end(), "OperatorCardSuccess 1 1"), calls.end());
+        EXPECT_NE(
+            std::find(calls.begin(), calls.end(), "OperatorCardSuccess 0 " + std::to_string(own)),
+            calls.end());
+        EXPECT_EQ(logic_->getGameNum(), 3);
+        if (own == 1) {
+            EXPECT_TRUE(config_.sent.empty());
+            EXPECT_NE(std::find(calls.begin(), calls.end(), "OperatorCardSuccess 0"), calls.end());
+            EXPECT_TRUE(table_.inGame);
+            EXPECT_TRUE(player_.getInGame());
+        } else {
+            ASSERT_EQ(config_.sent.size(), 1u);
+            EXPECT_EQ(config_.sent[0].id, MSG_RESEND_CARDS);
+            EXPECT_EQ(config_.sent[0].name, kOwn);
+            EXPECT_FALSE(table_.inGame);
+        }
+        EXPECT_EQ(deliverGroups(MSG_RESUME_ARRANGING_ANSWER, "[GameRoundNum=Other,1]"), 1);
+        EXPECT_EQ(logic_->getGameNum(), 3) << "no round index keeps the round";
+        TearDown();
+    }
+}
+
+TEST_F(TableController, OwnHandRows) {
+    seatOwnAndOpen();
+    ASSERT_EQ(deliverGroups(MSG_DEAL, deal(cards(kHand1), 0, 2)), 1);
+    // Wrong counts and cards not in the hand change nothing.
+    EXPECT_FALSE(logic_->SetOne(cards("AS KS")));
+    EXPECT_FALSE(logic_->SetTwo(cards("AS KS QS JS")));
+    EXPECT_FALSE(logic_->SetOne(cards("AS KS 8H")));
+    for (const POKEREX& c : logic_->ownHand())
+        EXPECT_EQ(c.used, 0);
+    // An ace written low finds the hand's ace of its suit.
+    EXPECT_TRUE(logic_->SetOne(cards("1S KS QS")));
+    std::vector<POKER> out;
+    logic_->GetOne(out);
+    EXPECT_EQ(text(out), "AS KS QS");
+    // The hints see the cards left, in the hand's order (sorted by the read-back).
+    out.clear();
+    logic_->callOnStraight(out);
+    EXPECT_EQ(text(out), "");
+    out.clear();
+    logic_->callOnTPairs(out);
+    EXPECT_EQ(text(out), "9H 9D 5C 5D 2C");
+    EXPECT_EQ(logic_->hintIndex(GPoker::GameTableLogic::kTwoPairsHint), 1);
+    EXPECT_TRUE(logic_->canBtnTipsShow(3));
+    EXPECT_FALSE(logic_->canBtnTipsShow(8));
+    out.clear();
+    logic_->CancelOne(out);
+    EXPECT_TRUE(tabletest::sameCards(out, cards("AS KS QS")));
+    out.clear();
+    logic_->callOnStraight(out);
+    EXPECT_EQ(text(out), "AS KS QS JS 10S");
+    // A second deal replaces the hand.
+    ASSERT_EQ(deliverGroups(MSG_DEAL, deal(cards(kHand2), 0, 2)), 1);
+    ASSERT_EQ(logic_->ownHand().size(), 13u);
+    std::vector<POKER> again;
+    for (const POKEREX& c : logic_->ownHand())
+        again.push_back(POKER(c.suit, c.point));
+    EXPECT_EQ(text(again), kHand2);
+    EXPECT_EQ(logic_->hands().size(), 1u);
+}
+
+// The owner's room cards at round 1: from the cards, topped up with gold, or not affordable;
+// nothing is charged when the price is not configured.
+TEST_F(TableController, RoomCardChargeAtTheFirstRound) {
+    struct Case {
+        const char* name;
+        std::string userdb;
+        int select;
+        bool removePrice;
+        Lines shown;
+        int cards, gold;
+    };
+    const std::vector<Case> cases = {
+        {"enough cards", "Card,5,Gold,300", 1, false, {"showUseCard 2 0"}, 3, 300},
+        {"topped up with gold", "Card,1,Gold,300", 2, false, {"showUseCard 1 200"}, 0, 100},
+        {"not affordable", "Card,1,Gold,100", 2, false, {"showUseCard 1 200"}, 1, 100},
+        {"no price", "Card,5,Gold,300", 0, true, {}, 5, 300},
+        {"no such option", "Card,5,Gold,300", 5, false, {}, 5, 300},
+        {"no card count", "Gold,300", 0, false, {}, -10000000, 300},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        auto* tables = new sLevelManage();
+        ASSERT_TRUE(tables->setBuffer(
+            ("[^userdb=[userdb=name,acc1,pid,Ann,Id,77," + c.userdb + "]^]").c_str(), true));
+        player_.insert(tables);
+        room().setSelect(c.select);
+        if (c.removePrice)
+            db_.getHttpUpAutoSpript("config")->getLevels("config3")->delnode("NeedCard1");
+        player_.deleteSeats();
+        table_.inGame = false;
+        seatOwnAndOpen();
+        table_.take();
+        ASSERT_EQ(deliverGroups(MSG_DEAL, deal(cards(kHand1), 0, 1)), 1);
+        Lines shown;
+        for (const std::string& line : table_.take())
+            if (line.rfind("showUseCard", 0) == 0)
+                shown.push_back(line);
+        EXPECT_EQ(shown, c.shown);
+        const Levels* user = player_.getLevel("userdb", "userdb");
+        EXPECT_EQ(user->getIntValue("Card"), c.cards);
+        EXPECT_EQ(user->getIntValue("Gold"), c.gold);
+        TearDown();
+    }
+    // Not the owner: nothing is charged.
+    SetUp();
+    player_.deleteSeats();
+    seatOwnAndOpen(false);
+    table_.take();
+    ASSERT_EQ(deliverGroups(MSG_DEAL, deal(cards(kHand1), 0, 1)), 1);
+    EXPECT_FALSE(table_.saw("showUseCard 1 0"));
+    EXPECT_EQ(player_.getLevel("userdb", "userdb")->getIntValue("Card"), 5);
+}
+
+// A missing message template shows the internal-fault box and sends nothing.
+TEST_F(TableController, ArrangementWithoutItsTemplates) {
+    seatOwnAndOpen();
+    const std::vector<POKER> hand = cards(kHand1);
+    for (const char* missing : {"PokerInfo", "PokerSpecialType"}) {
+        SCOPED_TRACE(missing);
+        SetUp();
+        seatOwnAndOpen();
+        db_.getdatatoS()->delLevels(missing);
+        config_.sent.clear();
+        hostkit::clearMessageBoxes();
+        logic_->SendOpenCards({hand.begin(), hand.begin() + 3},
+                              {hand.begin() + 3, hand.begin() + 8}, {hand.begin() + 8, hand.end()},
+                              0);
+        EXPECT_TRUE(config_.sent.empty());
+        EXPECT_EQ(hostkit::messageBoxes().size(), 1u);
+        EXPECT_EQ(game_->childByTag(LoadingLayer::kLoadingTag), nullptr);
+        TearDown();
+    }
+}
+
+} // namespace
