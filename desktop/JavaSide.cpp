@@ -2,6 +2,7 @@
 
 #include "CConfig/CCConfig.h"
 #include "Interface/GetInfoAPI.h"
+#include "Interface/PayIAP.h"
 #include "hostkit/java/JniNatives.h"
 
 namespace {
@@ -48,6 +49,8 @@ bool registerGameNatives(hostkit::JniBackend& java) {
              fn(&classInt<Java_org_hostkit_cpp_CommonNative_setNetworkState>)},
             {"setBatteryChanged", "(I)V",
              fn(&classInt<Java_org_hostkit_cpp_CommonNative_setBatteryChanged>)},
+            {"responsePayWXCode", "(I)V",
+             fn(&classInt<Java_org_hostkit_cpp_CommonNative_responsePayWXCode>)},
             {"responsePhoneCallBack", "()V",
              fn(&classNone<Java_org_hostkit_cpp_CommonNative_responsePhoneCallBack>)},
         });

@@ -17,6 +17,7 @@
 #include "GUI/EventControllerDispatcher.h"
 #include "GameTable/GPoker/ObjGPoker.h"
 #include "Interface/Analytics.h"
+#include "Interface/PayIAP.h"
 #include "playerdb/cPlayer.h"
 
 template <>
@@ -45,6 +46,8 @@ template <>
 cPlayer* Singleton<cPlayer>::mSingleton = nullptr;
 template <>
 Analytics* Singleton<Analytics>::mSingleton = nullptr;
+template <>
+PayIAP* Singleton<PayIAP>::mSingleton = nullptr;
 
 // 1. An empty class, first in the order.
 CKey theCKey;
@@ -66,6 +69,7 @@ ObjGPoker theObjGPoker;
 EventControllerDispatcher theEventControllerDispatcher;
 // 10. theAnalytics, thePayIAP, theWXLogin
 Analytics theAnalytics;
+PayIAP thePayIAP;
 // 11.
 CCSceneList theCCSceneList;
 // 12.

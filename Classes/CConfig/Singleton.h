@@ -58,6 +58,7 @@ class CommonAudio;
 class TipHelper;
 class cPlayer;
 class Analytics;
+class PayIAP;
 
 template <>
 CKey* Singleton<CKey>::mSingleton;
@@ -85,3 +86,5 @@ template <>
 cPlayer* Singleton<cPlayer>::mSingleton;
 template <>
 Analytics* Singleton<Analytics>::mSingleton;
+template <>
+PayIAP* Singleton<PayIAP>::mSingleton;

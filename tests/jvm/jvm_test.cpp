@@ -4,12 +4,16 @@
 // Its own executable: the VM handles SIGSEGV itself (see the README for the sanitizer options).
 
 #include "CConfig/CCConfig.h"
+#include "CommonUIFile/LoadingLayer.h"
 #include "DBConfig/DBConfig.h"
 #include "Interface/GetInfoAPI.h"
+#include "Interface/PayIAP.h"
 #include "JavaSide.h"
 #include "hostkit/base/Log.h"
 #include "hostkit/base/MainThread.h"
 #include "hostkit/java/JniNatives.h"
+#include "hostkit/net/HttpClient.h"
+#include "lobby/LobbyScene.h"
 #include "support/FrameDriver.h"
 #include "support/ServiceRecorders.h"
 
@@ -145,6 +149,29 @@ TEST_F(JvmTest, JavaAnswersReachTheGameEntriesAtTheNextFrame) {
     EXPECT_EQ(config().getJumpRoomId(), "654321");
     EXPECT_EQ(linesWith("setNetworkState============> state = ").size(), 1u);
     EXPECT_EQ(linesWith("setBatteryChanged============> battery = 100").size(), 1u);
+}
+
+TEST_F(JvmTest, APreparedOrderGoesToWeChatAndItsResultComesBackToThePayment) {
+    loadPackConfig();
+    hostkit::Scene* scene = lobbytest::startScene(driver_);
+    LoadingLayer::createLoading(scene, "loading", "loading.png");
+    // The pay server's reply, as the HTTP client completes it.
+    hostkit::HttpRequest request;
+    hostkit::HttpResponse response(request);
+    response.setSucceed(true);
+    response.setResponseCode(200);
+    const std::string order =
+        R"({"retcode":"ok","prepayid":"wx201","noncestr":"N5","timestamp":"1500000000",)"
+        R"("sign":"S9"})";
+    response.data().assign(order.begin(), order.end());
+    Singleton<PayIAP>::mSingleton->onHttpRequestCompleted(nullptr, &response);
+    EXPECT_EQ(linesWith("desktop WeChat: payment asked, answering -2").size(), 1u);
+    EXPECT_THAT(linesWith("no static method"), ::testing::IsEmpty());
+    EXPECT_NE(scene->childByTag(LoadingLayer::kLoadingTag), nullptr);
+    // WeChat's "cancelled" comes back through the game's entry at the next frame.
+    driver_.step();
+    EXPECT_EQ(scene->childByTag(LoadingLayer::kLoadingTag), nullptr);
+    EXPECT_EQ(config().payConfirmationsRunning(), 0u);
 }
 
 // What the entries saw, by the recorders bound in place of the game's entries.
