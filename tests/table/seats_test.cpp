@@ -86,6 +86,23 @@ TEST_F(SeatMappingTest, LogicalToViewSeatsForTwoThreeAndFourSeats) {
     }
 }
 
+// The form the handlers use: a seat that is not a seat of the table has no view.
+TEST_F(SeatMappingTest, SeatsOfNoTableHaveNoView) {
+    const std::vector<Case> cases = {
+        {4, 2, 3, 1},  {4, 2, 4, -1}, {4, 0, -1, -1}, {4, 1, LEVELS_NO_VALUE, -1},
+        {3, 1, 0, 3},  {3, 1, 3, -1}, {3, 0, -2, -1}, {2, 1, 0, 2},
+        {2, 1, 2, -1}, {2, 0, 3, -1}, {-1, 0, 0, -1}, {5, 0, 1, -1},
+    };
+    for (const Case& c : cases) {
+        tableOf(c.size);
+        GameTableSeats seats;
+        seats.setSeatOffset(c.own);
+        EXPECT_EQ(seats.viewSeatOf(c.logical), c.view)
+            << "size " << c.size << ", own " << c.own << ", logical " << c.logical;
+    }
+    EXPECT_EQ(GameTableSeats::kNoView, -1);
+}
+
 // Seats outside 0..3 at four seats: always a view seat the screen has, never a negative index.
 TEST_F(SeatMappingTest, FourSeatsNeverGiveAViewOutsideTheTable) {
     tableOf(4);

@@ -63,6 +63,13 @@ int GameTableSeats::logicToViewSeatNo(int s) const {
     }
 }
 
+int GameTableSeats::viewSeatOf(int s) const {
+    const int size = tableSize();
+    if (size < 2 || size > 4 || !isTableSeat(s, size))
+        return kNoView;
+    return logicToViewSeatNo(s);
+}
+
 int GameTableSeats::logicToViewPosModeThree(int s) const {
     if (s < 0 || s > 2 || tableSize() != 3)
         return 0;

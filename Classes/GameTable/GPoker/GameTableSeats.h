@@ -8,8 +8,8 @@
 // The position forms give the compact index instead (0 to 2, or 0 and 1).
 //
 // A seat that is not a seat of the table (an unseated account's -10000000, or 3 at a three-seat
-// table) maps to view 0, the own seat, as the table's handlers expect; callers check it with
-// isTableSeat first and skip it.
+// table) maps to view 0, the own seat, in the logicToView forms; viewSeatOf gives it no view
+// (kNoView) instead, and callers skip it rather than drawing over the own seat.
 
 namespace GPoker {
 
@@ -39,6 +39,10 @@ public:
     int logicToViewSeatModeTwo(int s) const;
     // By the table size; 0 for any size but 2, 3 and 4 (-1 before a room is entered).
     int logicToViewSeatNo(int s) const;
+    // logicToViewSeatNo for a seat of the table; kNoView for any other seat, or while the table
+    // size is not 2, 3 or 4.
+    static constexpr int kNoView = -1;
+    int viewSeatOf(int s) const;
     int logicToViewPosModeThree(int s) const;
     int logicToViewPosModeTwo(int s) const;
     int logicToViewPos(int s) const;
