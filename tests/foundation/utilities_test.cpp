@@ -224,7 +224,8 @@ TEST(Format, CutsAtTheLimitAndIsSafeOnThreads) {
     EXPECT_EQ(0, wrong.load());
 }
 
-TEST(Mutex, IsRecursive) {
+// The lock analysis knows no recursive locks: to it a second lock of a held mutex is a fault.
+void lockTwiceThenFree() HK_NO_THREAD_SAFETY_ANALYSIS {
     NKTMutex m;
     m.lock();
     m.lock();
@@ -237,11 +238,16 @@ TEST(Mutex, IsRecursive) {
     m.unlock();
     bool freeAfter = false;
     std::thread([&] {
-        freeAfter = m.try_lock();
-        if (freeAfter)
+        if (m.try_lock()) {
+            freeAfter = true;
             m.unlock();
+        }
     }).join();
     EXPECT_TRUE(freeAfter);
+}
+
+TEST(Mutex, IsRecursive) {
+    lockTwiceThenFree();
 }
 
 TEST(FileWrapper, ModesLengthAndReads) {

@@ -8,6 +8,7 @@
 #include "CilentComm/SocketClient/ccClinet.h"
 #include "CilentComm/SocketClient/ccSendLogic.h"
 #include "CilentComm/SocketClient/sMap.h"
+#include "hostkit/base/MainThread.h"
 #include "support/LoopbackPeer.h"
 
 #include <gtest/gtest.h>
@@ -19,11 +20,13 @@
 #include <future>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/time.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -563,5 +566,37 @@ TEST(ServerLink, SendsFromAnotherThreadWhileTheMainThreadReconnects) {
     keepAlive.join();
     link.clear();
 }
+
+#ifndef NDEBUG
+std::vector<std::string>& violations() {
+    static std::vector<std::string> seen;
+    return seen;
+}
+
+// Connect, tear-down, the message list read and the direct write report a call from another
+// thread (debug builds); Sends, the one call other threads may make, reports nothing.
+TEST(ServerLink, MainThreadCallsReportOtherThreads) {
+    LoopbackPeer peer;
+    TestLink link;
+    ASSERT_NE(link.CilentOL("127.0.0.1", peer.port()), nullptr);
+    ASSERT_TRUE(peer.accept());
+    violations().clear();
+    hostkit::MainThreadViolationHandler before = hostkit::setMainThreadViolationHandler(
+        [](const char* where) { violations().push_back(where); });
+    std::thread other([&] {
+        EXPECT_EQ(link.Sends(1, "worker"), 1);
+        EXPECT_EQ(link.getContainer(), nullptr);
+        link.CheckSends(2, "direct");
+        link.clear();
+        EXPECT_EQ(link.CilentOL("", 0), nullptr);
+    });
+    other.join();
+    hostkit::setMainThreadViolationHandler(before);
+    EXPECT_EQ(violations(),
+              (std::vector<std::string>{"CClineConfig::getContainer", "CClineConfig::CheckSends",
+                                        "CClineConfig::clear", "CClineConfig::Reset",
+                                        "CClineConfig::clear"})); // the connect's own tear-down
+}
+#endif
 
 } // namespace

@@ -15,8 +15,6 @@
 #include "hostkit/scene/Scene.h"
 #include "hostkit/scene/Scheduler.h"
 
-#include <mutex>
-
 namespace {
 
 const char* const kPingTimer = "updateForSendPing";
@@ -58,7 +56,7 @@ void CClineConfig::rearmPing() {
 }
 
 ccClinet* CClineConfig::connection() {
-    std::lock_guard<NKTMutex> lock(linkLock_);
+    hostkit::LockGuard<NKTMutex> lock(linkLock_);
     return connection_.get();
 }
 
@@ -66,16 +64,17 @@ int CClineConfig::insertContainer(sMap* packet) {
     std::unique_ptr<sMap> owned(packet);
     if (!owned || !messagesLock_)
         return 1;
-    std::lock_guard<NKTMutex> lock(*messagesLock_);
+    hostkit::LockGuard<NKTMutex> lock(*messagesLock_);
     if (messages_)
         messages_->push_back(std::move(owned));
     return 1;
 }
 
 sMap* CClineConfig::getContainer() {
+    hostkit::assertMainThread("CClineConfig::getContainer");
     if (!messagesLock_)
         return nullptr;
-    std::lock_guard<NKTMutex> lock(*messagesLock_);
+    hostkit::LockGuard<NKTMutex> lock(*messagesLock_);
     if (!messages_ || messages_->empty())
         return nullptr;
     std::unique_ptr<sMap> packet = std::move(messages_->front());
@@ -88,11 +87,15 @@ ccClinet* CClineConfig::CilentOL(const std::string& host, int port) {
 }
 
 ccClinet* CClineConfig::Reset(const std::string& host, int port) {
+    hostkit::assertMainThread("CClineConfig::Reset");
     clear();
     threadsStarted_.store(false);
-    messages_ = std::make_unique<std::deque<std::unique_ptr<sMap>>>();
     if (!messagesLock_)
         messagesLock_ = std::make_unique<NKTMutex>();
+    {
+        hostkit::LockGuard<NKTMutex> lock(*messagesLock_);
+        messages_ = std::make_unique<std::deque<std::unique_ptr<sMap>>>();
+    }
     spare_ = std::make_unique<NKTMutex>();
     recvQueue_ = std::make_unique<ccSendLogic>();
     logic_ = std::make_unique<ccClientRecv>(recvQueue_.get(), this);
@@ -101,7 +104,7 @@ ccClinet* CClineConfig::Reset(const std::string& host, int port) {
     // The connect blocks; other threads see no connection until it is made.
     auto made = std::make_unique<ccClinet>(recvQueue_.get(), this);
     if (!made->InitClientSocket(host, port)) {
-        std::lock_guard<NKTMutex> lock(linkLock_);
+        hostkit::LockGuard<NKTMutex> lock(linkLock_);
         sendThread_ = std::move(sender);
         return nullptr;
     }
@@ -112,7 +115,7 @@ ccClinet* CClineConfig::Reset(const std::string& host, int port) {
     sender->setConnection(made.get());
     ccClinet* connected = made.get();
     {
-        std::lock_guard<NKTMutex> lock(linkLock_);
+        hostkit::LockGuard<NKTMutex> lock(linkLock_);
         sendThread_ = std::move(sender);
         connection_ = std::move(made);
     }
@@ -124,10 +127,11 @@ ccClinet* CClineConfig::Reset(const std::string& host, int port) {
 }
 
 void CClineConfig::clear() {
+    hostkit::assertMainThread("CClineConfig::clear");
     requestedClose_.store(true);
     heartbeat_.reset();
     if (messagesLock_) {
-        std::lock_guard<NKTMutex> lock(*messagesLock_);
+        hostkit::LockGuard<NKTMutex> lock(*messagesLock_);
         if (messages_)
             messages_->clear();
     }
@@ -136,7 +140,7 @@ void CClineConfig::clear() {
 
     ccClinet* closing = nullptr;
     {
-        std::lock_guard<NKTMutex> lock(linkLock_);
+        hostkit::LockGuard<NKTMutex> lock(linkLock_);
         closing = connection_.get();
     }
     if (closing != nullptr) {
@@ -148,7 +152,7 @@ void CClineConfig::clear() {
     std::unique_ptr<ccClinetSend> sender;
     std::unique_ptr<ccClinet> connection;
     {
-        std::lock_guard<NKTMutex> lock(linkLock_);
+        hostkit::LockGuard<NKTMutex> lock(linkLock_);
         sender = std::move(sendThread_);
         connection = std::move(connection_);
     }
@@ -161,7 +165,7 @@ void CClineConfig::clear() {
     recvQueue_.reset();
     if (messagesLock_) {
         {
-            std::lock_guard<NKTMutex> lock(*messagesLock_);
+            hostkit::LockGuard<NKTMutex> lock(*messagesLock_);
             messages_.reset();
         }
         messagesLock_.reset();
@@ -175,7 +179,7 @@ int CClineConfig::Send(sMap* packet) {
     std::unique_ptr<sMap> owned(packet);
     if (!owned)
         return 0;
-    std::lock_guard<NKTMutex> lock(linkLock_);
+    hostkit::LockGuard<NKTMutex> lock(linkLock_);
     if (!sendThread_ || !connection_)
         return 0;
     const bool main = hostkit::isMainThread();
@@ -211,7 +215,7 @@ int CClineConfig::queuePacket(std::unique_ptr<char[]> buffer, int length, int me
 // on the main thread cannot pull the connection out from under it.
 int CClineConfig::sendBuilt(const std::function<int(char*&)>& build, int messageId, int bodyType,
                             const std::string& name, bool longHeader) {
-    std::lock_guard<NKTMutex> lock(linkLock_);
+    hostkit::LockGuard<NKTMutex> lock(linkLock_);
     if (!connection_)
         return 0;
     char* buffer = nullptr;
@@ -371,7 +375,8 @@ int CClineConfig::del(def* record, int bodyType) {
 }
 
 bool CClineConfig::CheckSends(int messageId, const std::string& name) {
-    std::lock_guard<NKTMutex> lock(linkLock_);
+    hostkit::assertMainThread("CClineConfig::CheckSends");
+    hostkit::LockGuard<NKTMutex> lock(linkLock_);
     if (!connection_ || !sendThread_)
         return false;
     char* buffer = nullptr;

@@ -4,8 +4,9 @@
 // scene's pump empties one packet per frame.
 //
 // Threads: connect, tear-down, getContainer, the thread start and the ping timer happen on the
-// main thread; Sends and Send may come from any thread and then only queue;
-// insertContainer comes from the logic thread; the flags are shared with the receive thread.
+// main thread (connect, tear-down, getContainer and CheckSends check it in debug builds); Sends
+// and Send may come from any thread and then only queue; insertContainer comes from the logic
+// thread; the flags are shared with the receive thread.
 
 #include "Basic/LevelManage.h"
 #include "Basic/Levels.h"
@@ -113,20 +114,20 @@ private:
                   const std::string& name, bool longHeader);
     // Scrambles the body of a built buffer, writes its header and queues it.
     int queuePacket(std::unique_ptr<char[]> buffer, int length, int messageId, int bodyType,
-                    const std::string& name, bool longHeader);
+                    const std::string& name, bool longHeader) HK_REQUIRES(linkLock_);
     // Main thread: restarts the ping timer on the running game scene.
     void rearmPing();
 
     std::unique_ptr<ccSendLogic> recvQueue_;
     std::unique_ptr<ccClientRecv> logic_;
-    std::unique_ptr<ccClinetSend> sendThread_;
+    std::unique_ptr<ccClinetSend> sendThread_ HK_GUARDED_BY(linkLock_);
     // Never made in this program; stopped and freed by clear when it exists.
     std::unique_ptr<cHeartbeat> heartbeat_;
-    std::unique_ptr<ccClinet> connection_;
+    std::unique_ptr<ccClinet> connection_ HK_GUARDED_BY(linkLock_);
     std::unique_ptr<NKTMutex> spare_;
     std::atomic<bool> threadsStarted_{false};
-    std::unique_ptr<std::deque<std::unique_ptr<sMap>>> messages_;
     std::unique_ptr<NKTMutex> messagesLock_;
+    std::unique_ptr<std::deque<std::unique_ptr<sMap>>> messages_ HK_GUARDED_BY(*messagesLock_);
 
     // Guards connection_ and sendThread_ against Sends from other threads while the main
     // thread connects or tears down. Joins happen outside it.

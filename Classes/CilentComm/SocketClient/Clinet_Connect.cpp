@@ -69,7 +69,7 @@ sMap* Clinet_Connect::receivePacket(int socket) {
 }
 
 int Clinet_Connect::GetSocket() const {
-    std::lock_guard<std::mutex> lock(socketLock_);
+    hostkit::LockGuard<hostkit::Mutex> lock(socketLock_);
     return socket_ ? socket_->Detach() : -1;
 }
 
@@ -79,7 +79,7 @@ void Clinet_Connect::Close() {
 }
 
 void Clinet_Connect::shutDown() {
-    std::lock_guard<std::mutex> lock(socketLock_);
+    hostkit::LockGuard<hostkit::Mutex> lock(socketLock_);
     if (shutDown_ || !socket_)
         return;
     shutDown_ = true;
@@ -106,7 +106,7 @@ bool Clinet_Connect::InitClientSocket(const std::string& host, int port) {
     port_ = port;
     closing_.store(false);
     {
-        std::lock_guard<std::mutex> lock(socketLock_);
+        hostkit::LockGuard<hostkit::Mutex> lock(socketLock_);
         socket_ = std::make_unique<NKTSocket>(false, true);
         shutDown_ = false;
     }
@@ -127,7 +127,7 @@ bool Clinet_Connect::InitClientSocket(const std::string& host, int port) {
 bool Clinet_Connect::InitSvrSocket(int port, int protocol, int type, const char* localAddress) {
     closing_.store(false);
     {
-        std::lock_guard<std::mutex> lock(socketLock_);
+        hostkit::LockGuard<hostkit::Mutex> lock(socketLock_);
         socket_ = std::make_unique<NKTSocket>(false, true);
         shutDown_ = false;
     }
@@ -141,7 +141,7 @@ bool Clinet_Connect::InitSvrSocket(int port, int protocol, int type, const char*
 }
 
 bool Clinet_Connect::GetNameIp(std::string& address, int& port) const {
-    std::lock_guard<std::mutex> lock(socketLock_);
+    hostkit::LockGuard<hostkit::Mutex> lock(socketLock_);
     return socket_ && socket_->GetSockName(address, port);
 }
 
@@ -157,13 +157,13 @@ int Clinet_Connect::Run() {
         NKTSocket listener(false, true);
         bool listening;
         {
-            std::lock_guard<std::mutex> lock(socketLock_);
+            hostkit::LockGuard<hostkit::Mutex> lock(socketLock_);
             listening = !closing_.load() && listener.CAttach(socket_->createdDescriptor());
         }
         auto peer = std::make_unique<NKTSocket>(false, true);
         bool taken = listening && listener.Accept(peer.get());
         {
-            std::lock_guard<std::mutex> lock(socketLock_);
+            hostkit::LockGuard<hostkit::Mutex> lock(socketLock_);
             taken = taken && !closing_.load();
             if (taken) {
                 ++acceptCount_;

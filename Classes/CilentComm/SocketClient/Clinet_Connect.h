@@ -3,11 +3,11 @@
 // client mode connects out; the server mode (listen, accept one peer) is not used by the game.
 
 #include "CilentComm/SocketClient/ThreadTask.h"
+#include "hostkit/base/ThreadSafety.h"
 
 #include <atomic>
 #include <condition_variable>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -69,12 +69,12 @@ protected:
     // Closing: the connection was closed or its receive loop has ended. Shut down: the socket
     // was shut down (under socketLock_). Either can come first.
     std::atomic<bool> closing_{false};
-    bool shutDown_ = false;
+    bool shutDown_ HK_GUARDED_BY(socketLock_) = false;
     bool serverMode_ = false;
     int acceptCount_ = 0;
     int acceptLimit_ = 0;
     std::unique_ptr<NKTSocket> socket_;
     // In server mode the receive thread replaces the listening socket by the accepted one while
     // the owner may close or query it; the replacement and those uses hold this lock.
-    mutable std::mutex socketLock_;
+    mutable hostkit::Mutex socketLock_;
 };

@@ -2,8 +2,6 @@
 
 #include "CilentComm/SocketClient/sMap.h"
 
-#include <mutex>
-
 SendLogic::SendLogic() : Singleton<SendLogic>(this, IfVacant{}) {}
 
 SendLogic::~SendLogic() {
@@ -12,7 +10,7 @@ SendLogic::~SendLogic() {
 
 void SendLogic::insert(sMap* packet) {
     std::unique_ptr<sMap> owned(packet);
-    std::lock_guard<NKTMutex> lock(mutex_);
+    hostkit::LockGuard<NKTMutex> lock(mutex_);
     if (!list_)
         list_ = std::make_unique<std::list<std::unique_ptr<sMap>>>();
     if (owned)
@@ -20,7 +18,7 @@ void SendLogic::insert(sMap* packet) {
 }
 
 sMap* SendLogic::getBuffer() {
-    std::lock_guard<NKTMutex> lock(mutex_);
+    hostkit::LockGuard<NKTMutex> lock(mutex_);
     if (!list_ || list_->empty())
         return nullptr;
     std::unique_ptr<sMap> packet = std::move(list_->front());
@@ -29,6 +27,6 @@ sMap* SendLogic::getBuffer() {
 }
 
 void SendLogic::clear() {
-    std::lock_guard<NKTMutex> lock(mutex_);
+    hostkit::LockGuard<NKTMutex> lock(mutex_);
     list_.reset();
 }

@@ -29,5 +29,5 @@ public:
 private:
     NKTMutex mutex_;
     // Made by the first insert.
-    std::unique_ptr<std::list<std::unique_ptr<sMap>>> list_;
+    std::unique_ptr<std::list<std::unique_ptr<sMap>>> list_ HK_GUARDED_BY(mutex_);
 };

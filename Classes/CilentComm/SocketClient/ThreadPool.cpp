@@ -3,7 +3,6 @@
 #include "CilentComm/SocketClient/ThreadTask.h"
 
 #include <algorithm>
-#include <mutex>
 #include <system_error>
 
 ThreadPool::ThreadPool() : Singleton<ThreadPool>(this, IfVacant{}) {}
@@ -20,7 +19,7 @@ ThreadPool& ThreadPool::current() {
 void ThreadPool::AddTask(ThreadTask* task) {
     if (task == nullptr)
         return;
-    std::lock_guard<NKTMutex> lock(mutex_);
+    hostkit::LockGuard<NKTMutex> lock(mutex_);
     tasks_.push_back(task);
 }
 
@@ -37,7 +36,7 @@ bool ThreadPool::Init(int n, ThreadTask* task, std::thread& handle) {
 }
 
 ThreadTask* ThreadPool::GetNext() {
-    std::lock_guard<NKTMutex> lock(mutex_);
+    hostkit::LockGuard<NKTMutex> lock(mutex_);
     if (tasks_.empty())
         return nullptr;
     ThreadTask* task = tasks_.front();
@@ -46,7 +45,7 @@ ThreadTask* ThreadPool::GetNext() {
 }
 
 bool ThreadPool::take(ThreadTask* task) {
-    std::lock_guard<NKTMutex> lock(mutex_);
+    hostkit::LockGuard<NKTMutex> lock(mutex_);
     auto it = std::find(tasks_.begin(), tasks_.end(), task);
     if (it == tasks_.end())
         return false;

@@ -32,8 +32,8 @@ public:
     bool Init(int n, ThreadTask* task, std::thread& handle);
     // Any thread. The oldest listed task, removed; null when none.
     ThreadTask* GetNext();
-    void Lock() { mutex_.lock(); }
-    void UnLock() { mutex_.unlock(); }
+    void Lock() HK_ACQUIRE(mutex_) { mutex_.lock(); }
+    void UnLock() HK_RELEASE(mutex_) { mutex_.unlock(); }
     int GetThreadNember() const { return threads_.load(); }
 
 private:
@@ -41,7 +41,7 @@ private:
     void ThreadFunc(ThreadTask* task);
     bool take(ThreadTask* task);
 
-    std::list<ThreadTask*> tasks_;
     NKTMutex mutex_;
+    std::list<ThreadTask*> tasks_ HK_GUARDED_BY(mutex_);
     std::atomic<int> threads_{0};
 };

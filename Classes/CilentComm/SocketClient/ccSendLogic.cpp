@@ -3,7 +3,6 @@
 #include "CilentComm/SocketClient/sMap.h"
 
 #include <cstdio>
-#include <mutex>
 
 ccSendLogic::ccSendLogic() : mutex_(std::make_unique<NKTMutex>()) {}
 
@@ -13,7 +12,7 @@ ccSendLogic::~ccSendLogic() {
 
 void ccSendLogic::insert(sMap* packet) {
     std::unique_ptr<sMap> owned(packet);
-    std::lock_guard<NKTMutex> lock(*mutex_);
+    hostkit::LockGuard<NKTMutex> lock(*mutex_);
     if (!list_)
         list_ = std::make_unique<std::list<std::unique_ptr<sMap>>>();
     if (!owned)
@@ -26,7 +25,7 @@ void ccSendLogic::insert(sMap* packet) {
 }
 
 sMap* ccSendLogic::getBuffer() {
-    std::lock_guard<NKTMutex> lock(*mutex_);
+    hostkit::LockGuard<NKTMutex> lock(*mutex_);
     if (!list_ || list_->empty())
         return nullptr;
     std::unique_ptr<sMap> packet = std::move(list_->front());
@@ -36,10 +35,10 @@ sMap* ccSendLogic::getBuffer() {
 
 std::unique_ptr<sMap> ccSendLogic::waitBuffer(const std::atomic<bool>& stop,
                                               std::chrono::milliseconds idle) {
-    std::unique_lock<NKTMutex> lock(*mutex_);
-    auto ready = [&] { return stop.load() || (list_ && !list_->empty()); };
+    hostkit::UniqueLock<NKTMutex> lock(*mutex_);
+    auto ready = [&]() HK_REQUIRES(*mutex_) { return stop.load() || (list_ && !list_->empty()); };
     if (!ready() && condition_ != nullptr)
-        condition_->wait_for(lock, idle, ready);
+        condition_->wait_for(lock.get(), idle, ready);
     if (stop.load() || !list_ || list_->empty())
         return nullptr;
     std::unique_ptr<sMap> packet = std::move(list_->front());
@@ -48,22 +47,22 @@ std::unique_ptr<sMap> ccSendLogic::waitBuffer(const std::atomic<bool>& stop,
 }
 
 void ccSendLogic::setCondition(std::condition_variable_any* condition) {
-    std::lock_guard<NKTMutex> lock(*mutex_);
+    hostkit::LockGuard<NKTMutex> lock(*mutex_);
     condition_ = condition;
 }
 
 void ccSendLogic::wake() {
-    std::lock_guard<NKTMutex> lock(*mutex_);
+    hostkit::LockGuard<NKTMutex> lock(*mutex_);
     if (condition_ != nullptr)
         condition_->notify_all();
 }
 
 void ccSendLogic::clear() {
-    std::lock_guard<NKTMutex> lock(*mutex_);
+    hostkit::LockGuard<NKTMutex> lock(*mutex_);
     list_.reset();
 }
 
 size_t ccSendLogic::size() {
-    std::lock_guard<NKTMutex> lock(*mutex_);
+    hostkit::LockGuard<NKTMutex> lock(*mutex_);
     return list_ ? list_->size() : 0;
 }

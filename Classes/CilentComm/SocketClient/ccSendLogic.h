@@ -39,6 +39,6 @@ public:
 private:
     std::unique_ptr<NKTMutex> mutex_;
     // Made by the first insert.
-    std::unique_ptr<std::list<std::unique_ptr<sMap>>> list_;
-    std::condition_variable_any* condition_ = nullptr;
+    std::unique_ptr<std::list<std::unique_ptr<sMap>>> list_ HK_GUARDED_BY(*mutex_);
+    std::condition_variable_any* condition_ HK_GUARDED_BY(*mutex_) = nullptr;
 };
