@@ -1,4 +1,5 @@
 #include "support/FrameDriver.h"
+#include "support/ThreadViolations.h"
 
 #include "hostkit/base/Clock.h"
 #include "hostkit/base/MainThread.h"
@@ -136,11 +137,6 @@ TEST(MainThread, PostedFunctionsRunAtTheStartOfTheNextFrameInOrder) {
 }
 
 #ifndef NDEBUG
-std::vector<std::string>& violations() {
-    static std::vector<std::string> seen;
-    return seen;
-}
-
 // The main-thread-only entries report a call from another thread (debug builds); on the main
 // thread, and for the thread-safe post, nothing is reported.
 TEST(MainThread, MainThreadOnlyEntriesReportCallsFromOtherThreads) {
@@ -151,9 +147,7 @@ TEST(MainThread, MainThreadOnlyEntriesReportCallsFromOtherThreads) {
     RefPtr<Node> parent(create<Node>());
     RefPtr<Node> child(create<Node>());
     int owner = 0;
-    violations().clear();
-    MainThreadViolationHandler before =
-        setMainThreadViolationHandler([](const char* where) { violations().push_back(where); });
+    ThreadViolations violations;
 
     auto entries = [&] {
         director.stopFrames(); // the frame itself then does nothing
@@ -170,16 +164,15 @@ TEST(MainThread, MainThreadOnlyEntriesReportCallsFromOtherThreads) {
     };
     std::thread other(entries);
     other.join();
-    EXPECT_EQ(violations(), (std::vector<std::string>{
-                                "Director::frame", "Director::switchScene", "Scheduler::schedule",
-                                "Scheduler::unschedule", "Scheduler::unschedule",
-                                "Scheduler::unscheduleAll", "Node::add", "Node::remove",
-                                "Scheduler::unscheduleAll"})); // the removal's cleanup
-    violations().clear();
+    EXPECT_EQ(
+        violations.seen(),
+        (std::vector<std::string>{"Director::frame", "Director::switchScene", "Scheduler::schedule",
+                                  "Scheduler::unschedule", "Scheduler::unschedule",
+                                  "Scheduler::unscheduleAll", "Node::add", "Node::remove",
+                                  "Scheduler::unscheduleAll"})); // the removal's cleanup
+    violations.clear();
     entries();
-    EXPECT_TRUE(violations().empty());
-
-    setMainThreadViolationHandler(before);
+    EXPECT_TRUE(violations.seen().empty());
     clearPosted();
 }
 #endif

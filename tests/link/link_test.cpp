@@ -8,8 +8,8 @@
 #include "CilentComm/SocketClient/ccClinet.h"
 #include "CilentComm/SocketClient/ccSendLogic.h"
 #include "CilentComm/SocketClient/sMap.h"
-#include "hostkit/base/MainThread.h"
 #include "support/LoopbackPeer.h"
+#include "support/ThreadViolations.h"
 
 #include <gtest/gtest.h>
 
@@ -568,11 +568,6 @@ TEST(ServerLink, SendsFromAnotherThreadWhileTheMainThreadReconnects) {
 }
 
 #ifndef NDEBUG
-std::vector<std::string>& violations() {
-    static std::vector<std::string> seen;
-    return seen;
-}
-
 // Connect, tear-down, the message list read and the direct write report a call from another
 // thread (debug builds); Sends, the one call other threads may make, reports nothing.
 TEST(ServerLink, MainThreadCallsReportOtherThreads) {
@@ -580,9 +575,7 @@ TEST(ServerLink, MainThreadCallsReportOtherThreads) {
     TestLink link;
     ASSERT_NE(link.CilentOL("127.0.0.1", peer.port()), nullptr);
     ASSERT_TRUE(peer.accept());
-    violations().clear();
-    hostkit::MainThreadViolationHandler before = hostkit::setMainThreadViolationHandler(
-        [](const char* where) { violations().push_back(where); });
+    hktest::ThreadViolations violations;
     std::thread other([&] {
         EXPECT_EQ(link.Sends(1, "worker"), 1);
         EXPECT_EQ(link.getContainer(), nullptr);
@@ -591,8 +584,7 @@ TEST(ServerLink, MainThreadCallsReportOtherThreads) {
         EXPECT_EQ(link.CilentOL("", 0), nullptr);
     });
     other.join();
-    hostkit::setMainThreadViolationHandler(before);
-    EXPECT_EQ(violations(),
+    EXPECT_EQ(violations.seen(),
               (std::vector<std::string>{"CClineConfig::getContainer", "CClineConfig::CheckSends",
                                         "CClineConfig::clear", "CClineConfig::Reset",
                                         "CClineConfig::clear"})); // the connect's own tear-down
