@@ -95,14 +95,17 @@ bool LevelManage::readText(const char* text) {
     for (;;) {
         const std::string_view part = recordcut::bracketPart(rest.rest(), '[', ']');
         recordcut::Cursor inside(part);
-        const std::string name(inside.cut('='));
-        const std::string body(inside.rest());
+        std::string name(inside.cut('='));
         auto record = std::make_unique<Levels>();
         record->setObfuscate(obfuscate_ != 0);
-        if (!record->setBuffer(body.c_str(), BUFFER_TEXT) || groups_.count(name) != 0) {
+        if (!record->readText(inside.rest())) {
             return false;
         }
-        groups_.emplace(name, std::move(record));
+        auto [at, fresh] = groups_.try_emplace(std::move(name));
+        if (!fresh) {
+            return false;
+        }
+        at->second = std::move(record);
         rest.drop(part.size() + 2);
         if (rest.empty()) {
             return true;

@@ -11,7 +11,10 @@
 
 class LevelManage : public def {
 public:
-    using GroupMap = std::unordered_map<std::string, std::unique_ptr<Levels>>;
+    using GroupMap =
+        std::unordered_map<std::string, std::unique_ptr<Levels>, std::hash<std::string>,
+                           std::equal_to<std::string>,
+                           RecordAllocator<std::pair<const std::string, std::unique_ptr<Levels>>>>;
 
     LevelManage();
     ~LevelManage() override;

@@ -15,7 +15,7 @@ Levels::~Levels() = default;
 
 Levels::EntryMap& Levels::ensureMap() {
     if (!entries_) {
-        entries_ = std::make_unique<EntryMap>(10);
+        entries_.emplace(10);
     }
     return *entries_;
 }
@@ -29,14 +29,14 @@ levelData* Levels::find(const std::string& key) const {
 }
 
 int Levels::insert(const std::string& key, const std::string& text) {
-    EntryMap& map = ensureMap();
-    if (map.count(key) != 0) {
-        return 0;
-    }
+    return insertValue(key, text);
+}
+
+int Levels::insertValue(std::string key, std::string_view text) {
+    // The value is made first: a failed allocation leaves the map as it was.
     auto value = std::make_unique<levelData>(seed_, key_, obfuscate_ != 0);
     value->store(text);
-    map.emplace(key, std::move(value));
-    return 1;
+    return ensureMap().try_emplace(std::move(key), std::move(value)).second ? 1 : 0;
 }
 
 int Levels::insert(const std::string& key, int value) {
@@ -113,7 +113,7 @@ void recordcut::appendLevelsText(std::string& out, const Levels::EntryMap& entri
         first = false;
         out += entry.first;
         out += ',';
-        out += entry.second->read();
+        entry.second->appendTo(out);
     }
 }
 
@@ -139,16 +139,15 @@ char* Levels::getBuffer(BUFFERTYPE type) const {
     return getBuffer(length, 0, type);
 }
 
-bool Levels::readText(const char* text) {
+bool Levels::readText(std::string_view text) {
     clear();
     recordcut::Cursor rest(text);
     while (!rest.empty()) {
-        const std::string key(rest.cut(','));
+        const std::string_view key = rest.cut(',');
         if (rest.empty()) {
             return false;
         }
-        const std::string value(rest.cut(','));
-        if (insert(key, value) == 0) {
+        if (insertValue(std::string(key), rest.cut(',')) == 0) {
             return false;
         }
     }

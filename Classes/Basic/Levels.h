@@ -1,11 +1,14 @@
 #pragma once
 // One record: key to text value. Numbers are kept as decimal texts, flags as "true"/"false".
 
+#include "Basic/RecordPool.h"
 #include "Basic/def.h"
 #include "Basic/levelData.h"
 
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 
 // Text form of a record: the record text (the one on the wire) or the JSON-like text.
@@ -16,12 +19,19 @@ constexpr int LEVELS_NO_VALUE = -10000000;
 
 class Levels : public def {
 public:
-    using EntryMap = std::unordered_map<std::string, std::unique_ptr<levelData>>;
+    using EntryMap = std::unordered_map<
+        std::string, std::unique_ptr<levelData>, std::hash<std::string>, std::equal_to<std::string>,
+        RecordAllocator<std::pair<const std::string, std::unique_ptr<levelData>>>>;
 
     Levels();
     ~Levels() override;
     Levels(const Levels&) = delete;
     Levels& operator=(const Levels&) = delete;
+
+    static void* operator new(std::size_t size) { return RecordPool::allocate(size); }
+    static void operator delete(void* block, std::size_t size) {
+        RecordPool::deallocate(block, size);
+    }
 
     // 1 after inserting, 0 when the key is present (its value stays). An empty text makes an
     // entry without bytes, which reads back as "".
@@ -67,14 +77,18 @@ public:
     bool getObfuscate() const { return obfuscate_ != 0; }
     // Null when the record never had an entry (or was cleared); an emptied record has an empty
     // map. Iteration follows the map's own order.
-    const EntryMap* entries() const { return entries_.get(); }
+    const EntryMap* entries() const { return entries_ ? &*entries_ : nullptr; }
 
 private:
+    // The manager reader hands each group's part of its text straight to readText.
+    friend class LevelManage;
+
     levelData* find(const std::string& key) const;
     EntryMap& ensureMap();
-    bool readText(const char* text);
+    int insertValue(std::string key, std::string_view text);
+    bool readText(std::string_view text);
 
-    std::unique_ptr<EntryMap> entries_;
+    std::optional<EntryMap> entries_;
     uint8_t obfuscate_ = 0;
     [[maybe_unused]] std::string name_;
     int seed_;

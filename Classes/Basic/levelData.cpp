@@ -7,35 +7,62 @@
 levelData::levelData(int seed, int key, bool obfuscated)
     : seed_(seed), key_(key), obfuscated_(obfuscated ? 1 : 0) {}
 
-void levelData::store(const std::string& text) {
+const unsigned char* levelData::bytes() const {
+    if (count_ <= 0) {
+        return nullptr;
+    }
+    return heap_ ? heap_.get() : inline_;
+}
+
+void levelData::store(std::string_view text) {
     if (text.empty()) {
         return;
     }
     const size_t size = text.size() + 1;
-    std::unique_ptr<unsigned char[]> fresh(new unsigned char[size]);
-    std::memcpy(fresh.get(), text.c_str(), size);
+    unsigned char* target = inline_;
+    std::unique_ptr<unsigned char[]> fresh;
+    if (size > kInlineBytes) {
+        fresh.reset(new unsigned char[size]);
+        target = fresh.get();
+    }
+    std::memcpy(target, text.data(), text.size());
+    target[text.size()] = 0;
     if (obfuscated_ != 0) {
         NKTToolsEncrypt scrambler;
         scrambler.SetNewEncryptKey(seed_, key_, 0);
-        scrambler.EncryptUp(fresh.get(), fresh.get(), size);
+        scrambler.EncryptUp(target, target, size);
     }
-    bytes_ = std::move(fresh);
+    heap_ = std::move(fresh);
     count_ = static_cast<int32_t>(size);
 }
 
 std::string levelData::read() const {
-    if (!bytes_ || count_ <= 0) {
+    const unsigned char* stored = bytes();
+    if (stored == nullptr) {
         return std::string();
     }
     const auto size = static_cast<size_t>(count_);
     if (obfuscated_ == 0) {
-        return std::string(reinterpret_cast<const char*>(bytes_.get()),
-                           strnlen(reinterpret_cast<const char*>(bytes_.get()), size));
+        return std::string(reinterpret_cast<const char*>(stored),
+                           strnlen(reinterpret_cast<const char*>(stored), size));
     }
     std::string clear(size, '\0');
     NKTToolsEncrypt scrambler;
     scrambler.SetNewEncryptKey(seed_, key_, 0);
-    scrambler.DecryptUp(bytes_.get(), reinterpret_cast<unsigned char*>(&clear[0]), size);
+    scrambler.DecryptUp(stored, reinterpret_cast<unsigned char*>(&clear[0]), size);
     clear.resize(strnlen(clear.c_str(), size));
     return clear;
+}
+
+void levelData::appendTo(std::string& out) const {
+    const unsigned char* stored = bytes();
+    if (stored == nullptr) {
+        return;
+    }
+    if (obfuscated_ != 0) {
+        out += read();
+        return;
+    }
+    const char* text = reinterpret_cast<const char*>(stored);
+    out.append(text, strnlen(text, static_cast<size_t>(count_)));
 }

@@ -89,6 +89,31 @@ TEST_P(RecordTest, InsertNeverOverwritesAndChangeOnlyExisting) {
     EXPECT_EQ(nullptr, fresh.entries());
 }
 
+// Values short enough to sit inside their value object and longer ones that do not, changed from
+// one kind to the other, read back and written as the same text.
+TEST_P(RecordTest, ValuesOfEveryLengthReadAndWriteBack) {
+    for (size_t length : {1u, 14u, 15u, 16u, 17u, 40u, 300u}) {
+        SCOPED_TRACE(length);
+        const std::string value(length, 'v');
+        const std::string other(length > 15 ? 3 : 60, 'w');
+        auto r = make();
+        ASSERT_EQ(r->insert("k", value), 1);
+        EXPECT_EQ(r->getStrValue("k"), value);
+        EXPECT_EQ(r->entries()->at("k")->byteCount(), static_cast<int>(length + 1));
+        std::unique_ptr<char[]> text(r->getBuffer(BUFFER_TEXT));
+        EXPECT_EQ(std::string(text.get()), "k," + value);
+        ASSERT_EQ(r->changeStrValue("k", other), 1);
+        EXPECT_EQ(r->getStrValue("k"), other);
+        ASSERT_EQ(r->changeStrValue("k", ""), 1); // an empty text keeps the value
+        EXPECT_EQ(r->getStrValue("k"), other);
+        ASSERT_EQ(r->changeStrValue("k", value), 1);
+        text.reset(r->getBuffer(BUFFER_TEXT));
+        auto back = make();
+        ASSERT_TRUE(back->setBuffer(text.get(), BUFFER_TEXT));
+        EXPECT_EQ(back->getStrValue("k"), value);
+    }
+}
+
 TEST_P(RecordTest, ClearTurnsItBackIntoANewRecord) {
     auto r = make();
     r->insert("a", "1");
