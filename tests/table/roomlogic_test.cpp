@@ -32,7 +32,6 @@ using roomtest::received;
 using roomtest::RecordingScene;
 using Log = std::vector<std::string>;
 
-const char* const kCreate = "HallEvent.CREATE.LOADING";
 const char* const kRemove = "HallEvent.REMOVE.LOADING";
 
 cAutoFun& handlers() {
