@@ -3,6 +3,7 @@
 #include "CConfig/CCConfig.h"
 #include "Interface/GetInfoAPI.h"
 #include "Interface/PayIAP.h"
+#include "Interface/WXLogin.h"
 #include "hostkit/java/JniNatives.h"
 
 namespace {
@@ -53,6 +54,8 @@ bool registerGameNatives(hostkit::JniBackend& java) {
              fn(&classInt<Java_org_hostkit_cpp_CommonNative_responsePayWXCode>)},
             {"responsePhoneCallBack", "()V",
              fn(&classNone<Java_org_hostkit_cpp_CommonNative_responsePhoneCallBack>)},
+            {"responseLoginWXCode", "(ILjava/lang/String;)V",
+             fn(&classIntString<Java_org_hostkit_cpp_CommonNative_responseLoginWXCode>)},
         });
     const bool pay =
         java.registerNatives("org/hostkit/cpp/PayHelper",

@@ -18,6 +18,7 @@
 #include "GameTable/GPoker/ObjGPoker.h"
 #include "Interface/Analytics.h"
 #include "Interface/PayIAP.h"
+#include "Interface/WXLogin.h"
 #include "playerdb/cPlayer.h"
 
 template <>
@@ -48,6 +49,7 @@ template <>
 Analytics* Singleton<Analytics>::mSingleton = nullptr;
 template <>
 PayIAP* Singleton<PayIAP>::mSingleton = nullptr;
+WXLogin* Singleton<WXLogin>::mSingleton = nullptr;
 
 // 1. An empty class, first in the order.
 CKey theCKey;
@@ -70,6 +72,7 @@ EventControllerDispatcher theEventControllerDispatcher;
 // 10. theAnalytics, thePayIAP, theWXLogin
 Analytics theAnalytics;
 PayIAP thePayIAP;
+WXLogin theWXLogin;
 // 11.
 CCSceneList theCCSceneList;
 // 12.

@@ -59,6 +59,7 @@ class TipHelper;
 class cPlayer;
 class Analytics;
 class PayIAP;
+class WXLogin;
 
 template <>
 CKey* Singleton<CKey>::mSingleton;
@@ -88,3 +89,4 @@ template <>
 Analytics* Singleton<Analytics>::mSingleton;
 template <>
 PayIAP* Singleton<PayIAP>::mSingleton;
+WXLogin* Singleton<WXLogin>::mSingleton;

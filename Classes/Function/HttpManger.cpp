@@ -1,0 +1,36 @@
+#include "Function/HttpManger.h"
+
+#include <mutex>
+
+HttpManger::HttpManger() : bodies_(10) {}
+
+HttpManger::~HttpManger() {
+    std::lock_guard<NKTMutex> lock(mutex_);
+    for (auto& entry : bodies_)
+        delete entry.second;
+    bodies_.clear();
+}
+
+bool HttpManger::insert(const std::string& tag, const std::vector<char>* bytes) {
+    std::lock_guard<NKTMutex> lock(mutex_);
+    if (bytes == nullptr || bytes->empty())
+        return false;
+    bodies_.emplace(tag, new Https(bytes->data(), bytes->size()));
+    return true;
+}
+
+Https* HttpManger::takeFirst(std::string& tag) {
+    std::lock_guard<NKTMutex> lock(mutex_);
+    if (bodies_.empty())
+        return nullptr;
+    auto first = bodies_.begin();
+    tag = first->first;
+    Https* body = first->second;
+    bodies_.erase(first);
+    return body;
+}
+
+size_t HttpManger::size() {
+    std::lock_guard<NKTMutex> lock(mutex_);
+    return bodies_.size();
+}
