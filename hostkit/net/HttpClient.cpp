@@ -15,7 +15,12 @@ public:
         : response_(std::make_shared<HttpResponse>(request)), dropped_(std::move(dropped)),
           deliver_(std::move(deliver)) {}
 
-    void dropped() override { dropped_(); }
+    void dropped() override {
+        dropped_();
+        // The request's callback holds the caller's objects, which are the main thread's to
+        // release.
+        postToMain([response = std::move(response_)] {});
+    }
 
     bool write(const char* bytes, size_t size) override {
         std::vector<char>& data = response_->data();
