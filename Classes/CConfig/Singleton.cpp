@@ -49,6 +49,7 @@ template <>
 Analytics* Singleton<Analytics>::mSingleton = nullptr;
 template <>
 PayIAP* Singleton<PayIAP>::mSingleton = nullptr;
+template <>
 WXLogin* Singleton<WXLogin>::mSingleton = nullptr;
 
 // 1. An empty class, first in the order.

@@ -89,4 +89,5 @@ template <>
 Analytics* Singleton<Analytics>::mSingleton;
 template <>
 PayIAP* Singleton<PayIAP>::mSingleton;
+template <>
 WXLogin* Singleton<WXLogin>::mSingleton;

@@ -26,7 +26,8 @@ const char kRefreshTag[] = "refreshToken";
 // A JSON object reply; false (with why) for anything else. A WeChat error object is named by
 // its code, so the log says what WeChat refused without quoting the reply.
 bool parseObject(const std::string& body, rapidjson::Document& doc, std::string& why) {
-    doc.Parse(body.c_str(), body.size());
+    // Iterative: a reply nested deep enough cannot exhaust the call stack.
+    doc.Parse<rapidjson::kParseIterativeFlag>(body.c_str(), body.size());
     if (doc.HasParseError() || !doc.IsObject()) {
         why = "the reply is not a JSON object";
         return false;
