@@ -1,18 +1,18 @@
 #include "Function/HttpManger.h"
 
-#include <mutex>
+#include "hostkit/base/ThreadSafety.h"
 
 HttpManger::HttpManger() : bodies_(10) {}
 
 HttpManger::~HttpManger() {
-    std::lock_guard<NKTMutex> lock(mutex_);
+    hostkit::LockGuard<NKTMutex> lock(mutex_);
     for (auto& entry : bodies_)
         delete entry.second;
     bodies_.clear();
 }
 
 bool HttpManger::insert(const std::string& tag, const std::vector<char>* bytes) {
-    std::lock_guard<NKTMutex> lock(mutex_);
+    hostkit::LockGuard<NKTMutex> lock(mutex_);
     if (bytes == nullptr || bytes->empty())
         return false;
     bodies_.emplace(tag, new Https(bytes->data(), bytes->size()));
@@ -20,7 +20,7 @@ bool HttpManger::insert(const std::string& tag, const std::vector<char>* bytes) 
 }
 
 Https* HttpManger::takeFirst(std::string& tag) {
-    std::lock_guard<NKTMutex> lock(mutex_);
+    hostkit::LockGuard<NKTMutex> lock(mutex_);
     if (bodies_.empty())
         return nullptr;
     auto first = bodies_.begin();
@@ -31,6 +31,6 @@ Https* HttpManger::takeFirst(std::string& tag) {
 }
 
 size_t HttpManger::size() {
-    std::lock_guard<NKTMutex> lock(mutex_);
+    hostkit::LockGuard<NKTMutex> lock(mutex_);
     return bodies_.size();
 }

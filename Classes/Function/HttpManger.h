@@ -26,5 +26,5 @@ public:
 
 private:
     NKTMutex mutex_;
-    std::unordered_multimap<std::string, Https*> bodies_;
+    std::unordered_multimap<std::string, Https*> bodies_ HK_GUARDED_BY(mutex_);
 };

@@ -1,13 +1,13 @@
 #include "hostkit/net/Downloader.h"
 
 #include "hostkit/base/MainThread.h"
+#include "hostkit/base/ThreadSafety.h"
 #include "hostkit/files/Files.h"
 #include "hostkit/net/Transfers.h"
 
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
-#include <mutex>
 #include <set>
 
 namespace hostkit {
@@ -18,15 +18,15 @@ std::atomic<std::uint64_t> g_nextTaskId{1};
 // Storage paths some file task of the process is writing: two tasks on one path would share
 // one temporary file.
 struct BusyPaths {
-    std::mutex mutex;
-    std::set<std::string> paths;
+    Mutex mutex;
+    std::set<std::string> paths HK_GUARDED_BY(mutex);
 
     bool claim(const std::string& path) {
-        std::lock_guard<std::mutex> lock(mutex);
+        LockGuard<Mutex> lock(mutex);
         return paths.insert(path).second;
     }
     void release(const std::string& path) {
-        std::lock_guard<std::mutex> lock(mutex);
+        LockGuard<Mutex> lock(mutex);
         paths.erase(path);
     }
 };

@@ -71,14 +71,14 @@ HttpClient* HttpClient::getInstance() {
 
 void HttpClient::destroyInstance() {
     HttpClient* client = getInstance();
-    std::lock_guard<std::mutex> lock(client->mutex_);
+    LockGuard<Mutex> lock(client->mutex_);
     client->connectSeconds_ = kDefaultConnectSeconds;
     client->readSeconds_ = kDefaultReadSeconds;
 }
 
 void HttpClient::send(const HttpRequest& request) {
     {
-        std::lock_guard<std::mutex> lock(mutex_);
+        LockGuard<Mutex> lock(mutex_);
         ++pending_;
         if (queuedInFlight_) {
             queued_.push_back(request);
@@ -91,7 +91,7 @@ void HttpClient::send(const HttpRequest& request) {
 
 void HttpClient::sendImmediate(const HttpRequest& request) {
     {
-        std::lock_guard<std::mutex> lock(mutex_);
+        LockGuard<Mutex> lock(mutex_);
         ++pending_;
     }
     start(request, false);
@@ -117,7 +117,7 @@ void HttpClient::start(const HttpRequest& request, bool queued) {
     transfer->body = request.getRequestData();
     transfer->headers = request.getHeaders();
     {
-        std::lock_guard<std::mutex> lock(mutex_);
+        LockGuard<Mutex> lock(mutex_);
         transfer->connectTimeoutMs =
             request.connectTimeoutMs() > 0 ? request.connectTimeoutMs() : connectSeconds_ * 1000L;
         transfer->totalTimeoutMs =
@@ -129,7 +129,7 @@ void HttpClient::start(const HttpRequest& request, bool queued) {
 // Main thread, before the completion's callback runs.
 void HttpClient::completed(bool queued) {
     {
-        std::lock_guard<std::mutex> lock(mutex_);
+        LockGuard<Mutex> lock(mutex_);
         if (pending_ > 0)
             --pending_;
         if (!queued)
@@ -140,7 +140,7 @@ void HttpClient::completed(bool queued) {
 
 // Worker thread, at shutdown: nothing will be delivered, and the queue behind goes too.
 void HttpClient::dropped(bool queued) {
-    std::lock_guard<std::mutex> lock(mutex_);
+    LockGuard<Mutex> lock(mutex_);
     if (pending_ > 0)
         --pending_;
     if (!queued)
@@ -153,7 +153,7 @@ void HttpClient::dropped(bool queued) {
 void HttpClient::startNextQueued() {
     HttpRequest next;
     {
-        std::lock_guard<std::mutex> lock(mutex_);
+        LockGuard<Mutex> lock(mutex_);
         if (queued_.empty()) {
             queuedInFlight_ = false;
             return;
@@ -165,27 +165,27 @@ void HttpClient::startNextQueued() {
 }
 
 void HttpClient::setTimeoutForConnect(int seconds) {
-    std::lock_guard<std::mutex> lock(mutex_);
+    LockGuard<Mutex> lock(mutex_);
     connectSeconds_ = seconds > 0 ? seconds : kDefaultConnectSeconds;
 }
 
 int HttpClient::getTimeoutForConnect() const {
-    std::lock_guard<std::mutex> lock(mutex_);
+    LockGuard<Mutex> lock(mutex_);
     return connectSeconds_;
 }
 
 void HttpClient::setTimeoutForRead(int seconds) {
-    std::lock_guard<std::mutex> lock(mutex_);
+    LockGuard<Mutex> lock(mutex_);
     readSeconds_ = seconds > 0 ? seconds : kDefaultReadSeconds;
 }
 
 int HttpClient::getTimeoutForRead() const {
-    std::lock_guard<std::mutex> lock(mutex_);
+    LockGuard<Mutex> lock(mutex_);
     return readSeconds_;
 }
 
 size_t HttpClient::pendingCount() const {
-    std::lock_guard<std::mutex> lock(mutex_);
+    LockGuard<Mutex> lock(mutex_);
     return pending_;
 }
 

@@ -8,12 +8,13 @@
 // setTimeoutForRead change them for later requests). Response bodies are capped at 16 MiB; a
 // larger one fails. Nothing here logs a URL or a body: URLs may carry codes and tokens.
 
+#include "hostkit/base/ThreadSafety.h"
 #include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <functional>
+
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -119,12 +120,13 @@ private:
     void completed(bool queued);
     void dropped(bool queued);
 
-    mutable std::mutex mutex_;
-    int connectSeconds_ = kDefaultConnectSeconds;
-    int readSeconds_ = kDefaultReadSeconds;
-    std::deque<HttpRequest> queued_; // waiting behind the one queued request in flight
-    bool queuedInFlight_ = false;
-    size_t pending_ = 0;
+    mutable Mutex mutex_;
+    int connectSeconds_ HK_GUARDED_BY(mutex_) = kDefaultConnectSeconds;
+    int readSeconds_ HK_GUARDED_BY(mutex_) = kDefaultReadSeconds;
+    // Waiting behind the one queued request in flight.
+    std::deque<HttpRequest> queued_ HK_GUARDED_BY(mutex_);
+    bool queuedInFlight_ HK_GUARDED_BY(mutex_) = false;
+    size_t pending_ HK_GUARDED_BY(mutex_) = 0;
 };
 
 } // namespace hostkit

@@ -136,8 +136,8 @@ bool Transfers::isHttpUrl(const std::string& url) {
 
 std::uint64_t Transfers::start(std::shared_ptr<Transfer> transfer) {
     curlGlobalInit();
-    std::lock_guard<std::mutex> life(lifecycle_);
-    std::lock_guard<std::mutex> lock(mutex_);
+    LockGuard<Mutex> life(lifecycle_);
+    LockGuard<Mutex> lock(mutex_);
     const std::uint64_t id = nextId_++;
     incoming_.emplace_back(id, std::move(transfer));
     ++active_;
@@ -152,7 +152,7 @@ std::uint64_t Transfers::start(std::shared_ptr<Transfer> transfer) {
 }
 
 void Transfers::cancel(std::uint64_t id) {
-    std::lock_guard<std::mutex> lock(mutex_);
+    LockGuard<Mutex> lock(mutex_);
     if (!worker_.joinable())
         return;
     cancels_.push_back(id);
@@ -160,10 +160,10 @@ void Transfers::cancel(std::uint64_t id) {
 }
 
 void Transfers::shutdown() {
-    std::lock_guard<std::mutex> life(lifecycle_);
+    LockGuard<Mutex> life(lifecycle_);
     std::thread worker;
     {
-        std::lock_guard<std::mutex> lock(mutex_);
+        LockGuard<Mutex> lock(mutex_);
         if (!worker_.joinable())
             return;
         stop_ = true;
@@ -171,20 +171,20 @@ void Transfers::shutdown() {
         worker = std::move(worker_);
     }
     worker.join();
-    std::lock_guard<std::mutex> lock(mutex_);
+    LockGuard<Mutex> lock(mutex_);
     curl_multi_cleanup(static_cast<CURLM*>(multi_));
     multi_ = nullptr;
 }
 
 size_t Transfers::active() const {
-    std::lock_guard<std::mutex> lock(mutex_);
+    LockGuard<Mutex> lock(mutex_);
     return active_;
 }
 
 void Transfers::run() {
     CURLM* multi = nullptr;
     {
-        std::lock_guard<std::mutex> lock(mutex_);
+        LockGuard<Mutex> lock(mutex_);
         multi = static_cast<CURLM*>(multi_);
     }
     std::map<std::uint64_t, std::unique_ptr<Running>> running;
@@ -198,7 +198,7 @@ void Transfers::run() {
         running.erase(it);
         {
             // Counted out first, so whoever sees the completion posted also sees the count.
-            std::lock_guard<std::mutex> lock(mutex_);
+            LockGuard<Mutex> lock(mutex_);
             --active_;
         }
         transfer->finished(outcome);
@@ -209,7 +209,7 @@ void Transfers::run() {
         std::vector<std::uint64_t> cancels;
         bool stop = false;
         {
-            std::lock_guard<std::mutex> lock(mutex_);
+            LockGuard<Mutex> lock(mutex_);
             incoming.swap(incoming_);
             cancels.swap(cancels_);
             stop = stop_;
@@ -221,7 +221,7 @@ void Transfers::run() {
                 release(multi, *r);
                 r->transfer->dropped();
             }
-            std::lock_guard<std::mutex> lock(mutex_);
+            LockGuard<Mutex> lock(mutex_);
             active_ = 0;
             return;
         }

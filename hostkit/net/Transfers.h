@@ -8,8 +8,8 @@
 // checks TLS certificates and host names, and never goes through a proxy for loopback addresses.
 // Time-outs run on the real clock: the manual test clock does not move them.
 
-#include <atomic>
-#include <condition_variable>
+#include "hostkit/base/ThreadSafety.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -88,15 +88,15 @@ private:
     void run();
 
     // Held by start and shutdown, so a worker is never started while the last one is joined.
-    std::mutex lifecycle_;
-    mutable std::mutex mutex_;
-    std::thread worker_;
-    void* multi_ = nullptr; // CURLM*, lives while the worker runs
-    bool stop_ = false;
-    std::uint64_t nextId_ = 1;
-    std::deque<std::pair<std::uint64_t, std::shared_ptr<Transfer>>> incoming_;
-    std::vector<std::uint64_t> cancels_;
-    size_t active_ = 0;
+    Mutex lifecycle_;
+    mutable Mutex mutex_;
+    std::thread worker_ HK_GUARDED_BY(mutex_);
+    void* multi_ HK_GUARDED_BY(mutex_) = nullptr; // CURLM*, lives while the worker runs
+    bool stop_ HK_GUARDED_BY(mutex_) = false;
+    std::uint64_t nextId_ HK_GUARDED_BY(mutex_) = 1;
+    std::deque<std::pair<std::uint64_t, std::shared_ptr<Transfer>>> incoming_ HK_GUARDED_BY(mutex_);
+    std::vector<std::uint64_t> cancels_ HK_GUARDED_BY(mutex_);
+    size_t active_ HK_GUARDED_BY(mutex_) = 0;
 };
 
 } // namespace hostkit
