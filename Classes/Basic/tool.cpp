@@ -9,7 +9,8 @@
 namespace tool {
 
 bool isSafeFileName(const std::string& name) {
-    if (name.empty() || name.find("..") != std::string::npos) {
+    // "." names the folder itself, not a file in it.
+    if (name.empty() || name == "." || name.find("..") != std::string::npos) {
         return false;
     }
     for (unsigned char c : name) {

@@ -279,7 +279,7 @@ TEST_F(ScriptTest, UnsafeNamesAreRefused) {
     LevelManage m;
     m.insert("a", new Levels);
     for (const char* name :
-         {"", "/tmp/x.db", "../x.db", "a/../../x.db", "sub/x.db", "a\\b.db", "x..db", "C:x.db",
+         {"", ".", "/tmp/x.db", "../x.db", "a/../../x.db", "sub/x.db", "a\\b.db", "x..db", "C:x.db",
           "bad\nname", "bad\rname", "tab\tname", "del\x7fname"}) {
         EXPECT_FALSE(tool::isSafeFileName(name)) << name;
         EXPECT_FALSE(m.SaveToFile(name, true)) << name;
