@@ -38,7 +38,7 @@ public:
     // The user the next codes sign in.
     void setUser(const WeChatUser& user);
     WeChatUser user() const;
-    // Codes refused from now on as unknown (40029).
+    // A code refused from now on, as one used already (40163).
     void refuseCode(const std::string& code);
     // Tokens issued so far.
     size_t tokensIssued() const;
