@@ -1,0 +1,191 @@
+#include "CommandReader.h"
+
+#include "SceneWalk.h"
+#include "hostkit/scene/Director.h"
+#include "hostkit/scene/Events.h"
+#include "hostkit/scene/Scene.h"
+#include "hostkit/ui/Texts.h"
+#include "hostkit/ui/Widget.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+namespace play {
+
+namespace {
+
+// A day: longer waits are surely a typing slip.
+constexpr double kMaxWaitSeconds = 86400;
+
+std::string trim(const std::string& text) {
+    const size_t begin = text.find_first_not_of(" \t\r\n");
+    if (begin == std::string::npos)
+        return "";
+    const size_t end = text.find_last_not_of(" \t\r\n");
+    return text.substr(begin, end - begin + 1);
+}
+
+// The first word and the rest of the line after the blanks that follow it.
+void splitWord(const std::string& line, std::string& word, std::string& rest) {
+    const size_t blank = line.find_first_of(" \t");
+    word = line.substr(0, blank);
+    rest = blank == std::string::npos ? "" : trim(line.substr(blank));
+}
+
+} // namespace
+
+CommandReader::CommandReader(Output output) : output_(std::move(output)) {
+    hostkit::Director::get().scheduler().scheduleEveryFrame(this, "commands",
+                                                            [this](float) { frame(); });
+}
+
+CommandReader::~CommandReader() {
+    hostkit::Director::get().scheduler().unscheduleAll(this);
+}
+
+const char* CommandReader::usage() {
+    return "commands: tap NAME[#N] | back | type NAME[#N] TEXT | wait SECONDS | tree | quit";
+}
+
+void CommandReader::print(const std::string& line) const {
+    if (output_)
+        output_(line);
+}
+
+void CommandReader::addLine(const std::string& line) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    lines_.push_back(line);
+}
+
+bool CommandReader::addScript(const std::string& path) {
+    std::ifstream in(path);
+    if (!in)
+        return false;
+    std::string line;
+    std::deque<std::string> script;
+    while (std::getline(in, line))
+        script.push_back(line);
+    std::lock_guard<std::mutex> lock(mutex_);
+    lines_.insert(lines_.end(), script.begin(), script.end());
+    return true;
+}
+
+bool CommandReader::idle() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return lines_.empty() && !waiting_;
+}
+
+void CommandReader::frame() {
+    if (waiting_) {
+        if (hostkit::Clock::get().now() < waitUntil_)
+            return;
+        waiting_ = false;
+    }
+    // Skipped lines cost no frame; the first command ends the turn.
+    for (;;) {
+        std::string line;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            if (lines_.empty())
+                return;
+            line = trim(lines_.front());
+            lines_.pop_front();
+        }
+        if (line.empty() || line[0] == '#')
+            continue;
+        run(line);
+        return;
+    }
+}
+
+void CommandReader::run(const std::string& input) {
+    const std::string line = trim(input);
+    if (line.empty() || line[0] == '#')
+        return;
+    ++commandsRun_;
+    print("> " + line);
+    std::string command;
+    std::string rest;
+    splitWord(line, command, rest);
+    hostkit::Director& director = hostkit::Director::get();
+    if (command == "tap" && !rest.empty() && rest.find_first_of(" \t") == std::string::npos) {
+        tap(rest);
+    } else if (command == "back" && rest.empty()) {
+        director.events().keyPressed(hostkit::kKeyBack);
+        director.events().keyReleased(hostkit::kKeyBack);
+    } else if (command == "type" && !rest.empty()) {
+        std::string target;
+        std::string text;
+        splitWord(rest, target, text);
+        type(target, text);
+    } else if (command == "wait" && !rest.empty()) {
+        char* end = nullptr;
+        const double seconds = std::strtod(rest.c_str(), &end);
+        if (end == rest.c_str() || *end != '\0' || !std::isfinite(seconds) || seconds < 0 ||
+            seconds > kMaxWaitSeconds) {
+            print("wait: not a number of seconds from 0 to 86400: " + rest);
+            return;
+        }
+        waitUntil_ = hostkit::Clock::get().now() + hostkit::secondsToMicros(seconds);
+        waiting_ = true;
+    } else if (command == "tree" && rest.empty()) {
+        tree();
+    } else if (command == "quit" && rest.empty()) {
+        quit_ = true;
+        director.end();
+    } else {
+        print(std::string("not understood: ") + line + " (" + usage() + ")");
+    }
+}
+
+void CommandReader::tap(const std::string& target) {
+    hostkit::Scene* scene = hostkit::Director::get().runningScene();
+    hostkit::Widget* widget = findVisible(scene, target);
+    if (widget == nullptr) {
+        print("tap: no visible widget " + target + " (\"tree\" lists them)");
+        return;
+    }
+    const hostkit::Point centre = widget->toWorldSpace(
+        hostkit::Point(widget->contentSize().width / 2, widget->contentSize().height / 2));
+    // A finger lands on whatever is on top; say so when that is not the widget named.
+    hostkit::RefPtr<hostkit::Widget> keep(widget);
+    hostkit::EventDispatcher& events = hostkit::Director::get().events();
+    events.touchBegan(centre);
+    if (!widget->isPressed())
+        print("tap: " + target + " did not take the touch (covered, disabled or not touchable)");
+    events.touchEnded(centre);
+}
+
+void CommandReader::type(const std::string& target, const std::string& text) {
+    hostkit::Scene* scene = hostkit::Director::get().runningScene();
+    auto* field = dynamic_cast<hostkit::TextField*>(findVisible(scene, target));
+    if (field == nullptr) {
+        print("type: no visible text field " + target + " (\"tree\" lists them)");
+        return;
+    }
+    field->setText(text);
+}
+
+void CommandReader::tree() {
+    hostkit::Scene* scene = hostkit::Director::get().runningScene();
+    if (scene == nullptr) {
+        print("tree: no scene runs");
+        return;
+    }
+    print("scene " + kindOf(scene));
+    for (const VisibleWidget& entry : visibleWidgets(scene)) {
+        std::ostringstream line;
+        line << std::string(static_cast<size_t>(2 + 2 * entry.depth), ' ')
+             << (entry.name.empty() ? "-" : entry.name);
+        if (entry.index > 1 && !entry.name.empty())
+            line << '#' << entry.index;
+        line << "  " << entry.kind;
+        if (!entry.text.empty())
+            line << "  \"" << entry.text << '"';
+        print(line.str());
+    }
+}
+
+} // namespace play

@@ -1,0 +1,112 @@
+#include "ScreenReporter.h"
+
+#include "CommonUIFile/GamePromptLayer.h"
+#include "CommonUIFile/TipHelper.h"
+#include "GUI/XMessagebox.h"
+#include "SceneWalk.h"
+#include "hostkit/scene/Director.h"
+#include "hostkit/scene/Scene.h"
+#include "hostkit/ui/Button.h"
+
+#include <algorithm>
+
+namespace play {
+
+namespace {
+
+bool isToast(const hostkit::Node* node) {
+    return dynamic_cast<const CCommonTips*>(node) != nullptr ||
+           dynamic_cast<const TipText*>(node) != nullptr ||
+           dynamic_cast<const TipLayout*>(node) != nullptr;
+}
+
+// " (Button_2, Button_1)": the buttons a player can press, to name them in a tap.
+std::string buttonsOf(hostkit::Node* node) {
+    std::string names;
+    for (const VisibleWidget& entry : visibleWidgets(node)) {
+        if (dynamic_cast<hostkit::Button*>(entry.widget) == nullptr || entry.name.empty())
+            continue;
+        if (!names.empty())
+            names += ", ";
+        names += entry.name;
+        if (!entry.text.empty())
+            names += " \"" + entry.text + "\"";
+    }
+    return names.empty() ? "" : " (" + names + ")";
+}
+
+} // namespace
+
+ScreenReporter::ScreenReporter(Output output) : output_(std::move(output)) {
+    hostkit::Director::get().scheduler().scheduleEveryFrame(this, "screen",
+                                                            [this](float) { frame(); });
+}
+
+ScreenReporter::~ScreenReporter() {
+    hostkit::Director::get().scheduler().unscheduleAll(this);
+}
+
+void ScreenReporter::print(const std::string& line) const {
+    if (output_)
+        output_(line);
+}
+
+bool ScreenReporter::wasShown(const hostkit::Node* node) const {
+    return std::any_of(shown_.begin(), shown_.end(),
+                       [node](const hostkit::RefPtr<hostkit::Node>& n) { return n.get() == node; });
+}
+
+void ScreenReporter::lookAt(hostkit::Node* node,
+                            std::vector<hostkit::RefPtr<hostkit::Node>>& shown) {
+    for (hostkit::Node* child : node->children()) {
+        if (!child->isVisible())
+            continue;
+        if (auto* prompt = dynamic_cast<GamePromptLayer*>(child)) {
+            shown.emplace_back(prompt);
+            if (!wasShown(prompt)) {
+                std::string title;
+                if (prompt->getTitleText() != nullptr && !prompt->getTitleText()->text().empty())
+                    title = prompt->getTitleText()->text() + ": ";
+                const std::string text =
+                    prompt->getContentText() != nullptr ? prompt->getContentText()->text() : "";
+                print("[prompt] " + title + text + buttonsOf(prompt));
+            }
+            continue;
+        }
+        if (isToast(child)) {
+            shown.emplace_back(child);
+            if (!wasShown(child))
+                print("[toast] " + textsBelow(child));
+            continue;
+        }
+        lookAt(child, shown);
+    }
+}
+
+void ScreenReporter::frame() {
+    hostkit::Scene* scene = hostkit::Director::get().runningScene();
+    if (scene != scene_.get()) {
+        scene_ = scene;
+        shown_.clear();
+        boxOpen_ = false;
+        if (scene != nullptr)
+            print("[scene] " + kindOf(scene));
+    }
+    if (scene == nullptr)
+        return;
+
+    std::vector<hostkit::RefPtr<hostkit::Node>> shown;
+    lookAt(scene, shown);
+    shown_ = std::move(shown);
+
+    XMessagebox* box = XMessagebox::peekInstance();
+    hostkit::Node* root = box != nullptr ? box->getRoot() : nullptr;
+    const bool open = root != nullptr && root->scene() == scene && root->isVisibleInTree();
+    const std::string text = open ? textsBelow(box->getTextPanel()) : "";
+    if (open && (!boxOpen_ || text != boxText_))
+        print("[message box] " + text + buttonsOf(root));
+    boxOpen_ = open;
+    boxText_ = text;
+}
+
+} // namespace play

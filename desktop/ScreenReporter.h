@@ -1,0 +1,52 @@
+#pragma once
+// Tells the person at the headless game what a player would see happen: every scene switch,
+// prompt, toast and message box, one line each, at the frame it appears.
+//
+//   [scene] LoginScene
+//   [prompt] Quit the game? (Button_2 yes, Button_1 no)
+//   [toast] Please enter a six-digit room number.
+//   [message box] The room has been dissolved. (Button_3 OK)
+//
+// The platform's own message box is the launcher's to print (it can come before any frame).
+// Main thread; it looks at the running scene once a frame from its own schedule.
+
+#include "hostkit/scene/Ref.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace hostkit {
+class Node;
+class Scene;
+} // namespace hostkit
+
+namespace play {
+
+class ScreenReporter {
+public:
+    using Output = std::function<void(const std::string& line)>;
+
+    explicit ScreenReporter(Output output);
+    ~ScreenReporter();
+    ScreenReporter(const ScreenReporter&) = delete;
+    ScreenReporter& operator=(const ScreenReporter&) = delete;
+
+    // One look at the running scene; the reporter's schedule calls it every frame.
+    void frame();
+
+private:
+    void print(const std::string& line) const;
+    void lookAt(hostkit::Node* node, std::vector<hostkit::RefPtr<hostkit::Node>>& shown);
+    bool wasShown(const hostkit::Node* node) const;
+
+    Output output_;
+    // Held until the next look, so a node that went cannot come back at the same address
+    // and pass for one already told.
+    hostkit::RefPtr<hostkit::Scene> scene_;
+    std::vector<hostkit::RefPtr<hostkit::Node>> shown_;
+    bool boxOpen_ = false;
+    std::string boxText_;
+};
+
+} // namespace play
