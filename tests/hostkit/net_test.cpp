@@ -185,6 +185,18 @@ TEST_F(HttpClientTest, ASilentServerTimesOutAndAClosedPortFails) {
     EXPECT_EQ(closed->code, 0);
 }
 
+TEST_F(HttpClientTest, AnUntrustedCertificateIsRefused) {
+    hktest::HttpTestServer tls(HK_TLS_DIR "/cert.pem", HK_TLS_DIR "/key.pem");
+    tls.answer("/x", 200, "never read");
+    std::optional<Answer> a;
+    send(tls.url("/x"), a);
+    ASSERT_TRUE(wait(a));
+    EXPECT_FALSE(a->succeed);
+    EXPECT_EQ(a->code, 0);
+    EXPECT_THAT(a->error, ::testing::HasSubstr("certificate"));
+    EXPECT_TRUE(tls.requests().empty()); // refused in the handshake
+}
+
 TEST_F(HttpClientTest, QueuedRequestsRunOneAfterAnotherInOrder) {
     server.hold("/first");
     server.answer("/first", 200, "1");

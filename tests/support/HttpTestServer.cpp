@@ -17,6 +17,17 @@ extern "C" const char* __tsan_default_suppressions() {
 namespace hktest {
 
 HttpTestServer::HttpTestServer() : server_(std::make_unique<httplib::Server>()) {
+    start();
+}
+
+HttpTestServer::HttpTestServer(const std::string& certFile, const std::string& keyFile)
+    : server_(std::make_unique<httplib::SSLServer>(certFile.c_str(), keyFile.c_str())), tls_(true) {
+    if (!server_->is_valid())
+        throw std::runtime_error("HttpTestServer: unusable certificate " + certFile);
+    start();
+}
+
+void HttpTestServer::start() {
     auto handler = [this](const httplib::Request& req, httplib::Response& res) {
         handle(&req, &res);
     };
@@ -47,7 +58,7 @@ HttpTestServer::~HttpTestServer() {
 }
 
 std::string HttpTestServer::url(const std::string& path) const {
-    return "http://127.0.0.1:" + std::to_string(port_) + path;
+    return std::string(tls_ ? "https" : "http") + "://127.0.0.1:" + std::to_string(port_) + path;
 }
 
 void HttpTestServer::answer(const std::string& path, int status, const std::string& body,

@@ -32,12 +32,14 @@ struct HttpLogEntry {
 class HttpTestServer {
 public:
     HttpTestServer();
+    // Speaks TLS with the certificate and key in these PEM files.
+    HttpTestServer(const std::string& certFile, const std::string& keyFile);
     ~HttpTestServer();
     HttpTestServer(const HttpTestServer&) = delete;
     HttpTestServer& operator=(const HttpTestServer&) = delete;
 
     int port() const { return port_; }
-    // "http://127.0.0.1:<port>" followed by path.
+    // "http://127.0.0.1:<port>" (https for a TLS server) followed by path.
     std::string url(const std::string& path = "") const;
 
     // GET and POST of path answer status with body.
@@ -74,6 +76,7 @@ private:
         bool holdMidway = false;
         bool released = false;
     };
+    void start();
     void handle(const void* request, void* response);
     // Blocks the server thread until the path is released or the server stops.
     void waitReleased(const std::string& path);
@@ -81,6 +84,7 @@ private:
     std::unique_ptr<httplib::Server> server_;
     std::thread thread_;
     int port_ = 0;
+    bool tls_ = false;
     mutable std::mutex mutex_;
     std::condition_variable changed_;
     std::map<std::string, Route> routes_;
