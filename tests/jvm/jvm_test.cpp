@@ -8,6 +8,7 @@
 #include "DBConfig/DBConfig.h"
 #include "Interface/GetInfoAPI.h"
 #include "Interface/PayIAP.h"
+#include "Interface/WXLogin.h"
 #include "JavaSide.h"
 #include "hostkit/base/Log.h"
 #include "hostkit/base/MainThread.h"
@@ -15,7 +16,9 @@
 #include "hostkit/net/HttpClient.h"
 #include "lobby/LobbyScene.h"
 #include "support/FrameDriver.h"
+#include "support/HttpTestServer.h"
 #include "support/ServiceRecorders.h"
+#include "support/StepUntil.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -149,6 +152,33 @@ TEST_F(JvmTest, JavaAnswersReachTheGameEntriesAtTheNextFrame) {
     EXPECT_EQ(config().getJumpRoomId(), "654321");
     EXPECT_EQ(linesWith("setNetworkState============> state = ").size(), 1u);
     EXPECT_EQ(linesWith("setBatteryChanged============> battery = 100").size(), 1u);
+}
+
+TEST_F(JvmTest, WeChatLoginAndShareGoThroughTheJavaSideAndTheCodeComesBack) {
+    loadPackConfig();
+    hostkit::Scene* scene = lobbytest::startScene(driver_);
+    hktest::HttpTestServer openApi;
+    openApi.answer("/sns/oauth2/access_token", 200, R"({"errcode":40029,"errmsg":"invalid code"})");
+    WXLogin& wx = *Singleton<WXLogin>::mSingleton;
+    wx.setApiHost(openApi.url());
+    wx.setAppSecret("test-secret");
+    EXPECT_EQ(wx.login(), 1);
+    EXPECT_EQ(wx.shareURL("res/icon.png"), 1);
+    EXPECT_EQ(wx.shareImg("/tmp/share.png"), 1);
+    EXPECT_EQ(linesWith("desktop WeChat: link shared").size(), 1u);
+    EXPECT_EQ(linesWith("desktop WeChat: picture shared: /tmp/share.png").size(), 1u);
+    EXPECT_THAT(linesWith("no static method"), ::testing::IsEmpty());
+
+    // WeChat's code arrives at the next frame on the main thread, and goes on to the open API.
+    EXPECT_EQ(scene->childByTag(LoadingLayer::kLoadingTag), nullptr);
+    driver_.step();
+    EXPECT_NE(scene->childByTag(LoadingLayer::kLoadingTag), nullptr);
+    ASSERT_TRUE(openApi.waitForRequests("/sns/oauth2/access_token", 1));
+    const std::string code = openApi.requests().at(0).params.at("code");
+    EXPECT_EQ(code.size(), 32u);
+    ASSERT_TRUE(hktest::stepUntil(
+        driver_, [] { return hostkit::HttpClient::getInstance()->pendingCount() == 0; }));
+    wx.setAppSecret("");
 }
 
 TEST_F(JvmTest, APreparedOrderGoesToWeChatAndItsResultComesBackToThePayment) {
