@@ -9,7 +9,9 @@
 //            [--script FILE] [--seed N]
 
 #include "CommandReader.h"
+#include "CConfig/Singleton.h"
 #include "GameApplication.h"
+#include "Interface/WXLogin.h"
 #include "JavaSide.h"
 #include "PlayServers.h"
 #include "ScreenReporter.h"
@@ -210,6 +212,8 @@ int main(int argc, char** argv) {
                 files.writablePath().c_str());
 
     // The servers first: the game reads their addresses from the folder searched before the pack.
+    WXLogin* wechat = Singleton<WXLogin>::mSingleton;
+    playOptions.appId = wechat->getAppId();
     play::PlayServers servers;
     std::string serverError;
     if (!servers.start(playOptions, HK_PLAY_OVERLAY, &serverError)) {
@@ -218,6 +222,9 @@ int main(int argc, char** argv) {
         return 1;
     }
     files.setSearchPaths({HK_PLAY_OVERLAY, resPath.string()});
+    // WeChat login asks the open-API stand-in, with the secret made for this run.
+    wechat->setApiHost(servers.openApiHost());
+    wechat->setAppSecret(servers.appSecret());
     if (servers.servers() != nullptr) {
         localserver::LocalServers& local = *servers.servers();
         std::printf("thirteen: stand-in login server 127.0.0.1:%u, game servers",

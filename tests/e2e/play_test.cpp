@@ -3,14 +3,17 @@
 // and the lines the screen reporter prints for scene switches, prompts, toasts and message
 // boxes.
 
+#include "Basic/LevelManage.h"
 #include "CConfig/CCConfig.h"
 #include "CConfig/CCSceneList.h"
 #include "CommandReader.h"
 #include "CommonUIFile/GamePromptLayer.h"
 #include "CommonUIFile/TipHelper.h"
 #include "DBConfig/DBConfig.h"
+#include "Function/FileDonwCheck.h"
 #include "GUI/XMessagebox.h"
 #include "PackScene.h"
+#include "PlayServers.h"
 #include "ScreenReporter.h"
 #include "hostkit/files/Files.h"
 #include "hostkit/scene/Director.h"
@@ -21,6 +24,7 @@
 #include "hostkit/ui/Texts.h"
 #include "support/FrameDriver.h"
 #include "support/ServiceRecorders.h"
+#include "support/StepUntil.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -194,6 +198,112 @@ TEST_F(PlayTest, TheReporterTellsSceneSwitchesPromptsToastsAndMessageBoxesOnce) 
     scenes_.witchScene(CCSceneList::SceneId_Game, false);
     driver_.step(2);
     EXPECT_THAT(take(), Contains("[scene] PackScene"));
+}
+
+} // namespace
+
+namespace {
+
+TEST(PlayServersTest, HostAndPortAreChecked) {
+    const struct {
+        const char* text;
+        bool ok;
+        const char* host;
+        uint16_t port;
+    } cases[] = {{"127.0.0.1:9000", true, "127.0.0.1", 9000},
+                 {"game.example:1", true, "game.example", 1},
+                 {"::1:65535", true, "::1", 65535},
+                 {"host", false, "", 0},
+                 {":9000", false, "", 0},
+                 {"host:", false, "", 0},
+                 {"host:0", false, "", 0},
+                 {"host:65536", false, "", 0},
+                 {"host:-1", false, "", 0},
+                 {"host:+80", false, "", 0},
+                 {"host:80x", false, "", 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        std::string host;
+        uint16_t port = 0;
+        EXPECT_EQ(play::PlayServers::parseHostPort(c.text, host, port), c.ok);
+        if (c.ok) {
+            EXPECT_EQ(host, c.host);
+            EXPECT_EQ(port, c.port);
+        }
+    }
+}
+
+class PlayServersFixture : public ::testing::Test {
+protected:
+    // The script as the game reads it: the overlay first, then the pack.
+    static std::string value(const std::string& file, bool writable, const std::string& group,
+                             const std::string& key) {
+        LevelManage script;
+        if (!script.loadScript2(file, writable))
+            return "<missing>";
+        Levels* levels = script.getLevels(group);
+        return levels ? levels->getStrValue(key) : "<no group>";
+    }
+
+    hktest::FrameDriver driver_;
+};
+
+TEST_F(PlayServersFixture, TheGameIsPointedAtTheStandIns) {
+    // An earlier update left a Server.ini with a stale login address in the writable folder.
+    LevelManage stale;
+    ASSERT_TRUE(stale.loadScript2("Server.ini", false));
+    stale.getLevels("Logging")->changeStrValue("port", "1");
+    stale.getLevels("Ver")->changeStrValue("Ver", "0.5");
+    ASSERT_TRUE(stale.SaveToFile("Server.ini", true));
+
+    const std::string overlay = driver_.folder().file("overlay");
+    const std::vector<std::string> pack = hostkit::Files::get().searchPaths();
+    play::PlayServers servers;
+    play::PlayOptions options;
+    options.appId = "wxtest";
+    std::string error;
+    ASSERT_TRUE(servers.start(options, overlay, &error)) << error;
+    ASSERT_NE(servers.servers(), nullptr);
+    EXPECT_EQ(servers.loginPort(), servers.servers()->loginPort());
+    EXPECT_EQ(servers.appSecret().size(), 32u);
+
+    std::vector<std::string> paths = pack;
+    paths.insert(paths.begin(), overlay);
+    hostkit::Files::get().setSearchPaths(paths);
+    EXPECT_EQ(value("Script/Config.txt", false, "Config", "Server"), servers.manifestUrl());
+    EXPECT_EQ(value("Script/Config.txt", false, "Config", "Ver"), "1.0.0") << "the rest as packed";
+    const std::string port = std::to_string(servers.loginPort());
+    EXPECT_EQ(value("Server.ini", false, "Logging", "port"), port);
+    EXPECT_EQ(value("Server.ini", false, "Logging", "Ipv4"), "127.0.0.1");
+    EXPECT_EQ(value("Server.ini", true, "Logging", "port"), port) << "the stored copy follows";
+    EXPECT_EQ(value("Server.ini", true, "Ver", "Ver"), "0.5") << "and keeps its version";
+
+    // The update stand-in serves the pack's own version with the same login address.
+    FileDonwCheck* check = FileDonwCheck::create();
+    hostkit::RefPtr<FileDonwCheck> keep(check); // no scene: held here
+    ASSERT_EQ(check->Init(servers.manifestUrl(), nullptr, nullptr), 1);
+    std::vector<FileDonwCheck::DonwRet> results;
+    check->CheckHttpFile([&](FileDonwCheck::DonwRet code) { results.push_back(code); });
+    ASSERT_TRUE(hktest::stepUntil(driver_, [&] { return !results.empty(); }));
+    EXPECT_EQ(results[0], FileDonwCheck::RET_DONE);
+    EXPECT_EQ(value("Server.ini", true, "Ver", "Ver"), "1.0.0") << "the stored version caught up";
+    EXPECT_EQ(value("Server.ini", true, "Logging", "port"), port);
+    hostkit::Files::get().setSearchPaths(pack);
+}
+
+TEST_F(PlayServersFixture, AnotherLoginServerStartsNoStandInLoginServer) {
+    play::PlayServers servers;
+    play::PlayOptions options;
+    options.loginServer = "login.example:7000";
+    std::string error;
+    ASSERT_TRUE(servers.start(options, driver_.folder().file("overlay"), &error)) << error;
+    EXPECT_EQ(servers.servers(), nullptr);
+    EXPECT_EQ(servers.loginHost(), "login.example");
+    EXPECT_EQ(servers.loginPort(), 7000);
+    EXPECT_NE(servers.openApi(), nullptr);
+    options.loginServer = "nonsense";
+    EXPECT_FALSE(servers.start(options, driver_.folder().file("overlay"), &error));
+    EXPECT_THAT(error, HasSubstr("HOST:PORT"));
 }
 
 } // namespace

@@ -106,4 +106,24 @@ inline std::string take(char* buffer) {
     return buffer == nullptr ? std::string() : std::string(buffer);
 }
 
+// A script manager the script writer can put down so that the reader reads it back the same.
+inline bool scriptWritable(const LevelManage& m) {
+    for (const auto& group : m.groups()) {
+        const std::string& name = group.first;
+        if (name.empty() || name == "end" || name == "OVER" || !freeOf(name, "[]\r\n") ||
+            name.find('\0') != std::string::npos) {
+            return false;
+        }
+        for (const auto& e : pairsOf(*group.second)) {
+            const std::string& key = e.first;
+            const std::string& value = e.second;
+            if (key.empty() || !freeOf(key, " =;[]\r\n") || key.compare(0, 2, "//") == 0 ||
+                !freeOf(value, "=;[]\r\n") || (!value.empty() && value[0] == ' ')) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
 } // namespace fuzzcheck

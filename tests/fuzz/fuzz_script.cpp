@@ -20,25 +20,6 @@ hostkit::Data scrambledFile(std::string text) {
     return hostkit::Data(text.data(), text.size());
 }
 
-bool writable(const LevelManage& m) {
-    for (const auto& group : m.groups()) {
-        const std::string& name = group.first;
-        if (name.empty() || name == "end" || name == "OVER" || !freeOf(name, "[]\r\n") ||
-            name.find('\0') != std::string::npos) {
-            return false;
-        }
-        for (const auto& e : pairsOf(*group.second)) {
-            const std::string& key = e.first;
-            const std::string& value = e.second;
-            if (key.empty() || !freeOf(key, " =;[]\r\n") || key.compare(0, 2, "//") == 0 ||
-                !freeOf(value, "=;[]\r\n") || (!value.empty() && value[0] == ' ')) {
-                return false;
-            }
-        }
-    }
-    return true;
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -48,7 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const bool ok = first.analysis(scrambledFile(text));
     hostkit::clearLog();
     hostkit::clearMessageBoxes();
-    if (!ok || !writable(first)) {
+    if (!ok || !scriptWritable(first)) {
         return 0;
     }
     const Groups content = [&] {

@@ -122,6 +122,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         hostkit::clearLog();
         return 0;
     }
+    // Only such a manifest can be expected to read back the same once stored.
+    const bool storable = scriptWritable(*manifest);
     size_t longest = 0;
     std::string version;
     if (Levels* ver = manifest->getLevels("Ver"))
@@ -152,7 +154,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     hostkit::clearPosted();
     FUZZ_CHECK(results.size() <= 1);
-    const bool storable = freeOf(version, "=;[]\r\n") && (version.empty() || version[0] != ' ');
     if (!results.empty() && results[0] == FileDonwCheck::RET_DONE && version != "local version 0" &&
         storable) {
         LevelManage stored;
