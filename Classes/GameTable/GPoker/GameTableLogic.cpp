@@ -77,6 +77,16 @@ int baseScore() {
     return value == LEVELS_NO_VALUE ? 0 : value;
 }
 
+// The room the record was started under: the player's room, which every road into a room sets
+// (creating a room leaves the room logic's number untouched), else the room logic's.
+std::string recordRoom() {
+    cPlayer* p = player();
+    const std::string room = p ? p->getRoomNumber() : std::string();
+    if (!room.empty() && room != cPlayer::kNoRoom)
+        return room;
+    return RoomLogic::getSingletonPtr()->GetGameNumber();
+}
+
 int shownScore(int score) {
     return score < kLowestScore ? 0 : score;
 }
@@ -538,9 +548,8 @@ int GameTableLogic::dealGameCompare(def* record) {
     releaseRoundResults();
 
     if (cIndexManger* index = Singleton<cIndexManger>::mSingleton) {
-        index->SaveIndex(ownAccount(), NKTFormat("%d", tableSize()),
-                         RoomLogic::getSingletonPtr()->GetGameNumber(), true, owner, round_, line,
-                         "GameIndexData.db");
+        index->SaveIndex(ownAccount(), NKTFormat("%d", tableSize()), recordRoom(), true, owner,
+                         round_, line, "GameIndexData.db");
     }
     resultPending_ = 0;
     if (p)

@@ -1,0 +1,353 @@
+// The table controller against the stand-in servers: the game's player creates a three-seat room,
+// a raw client and a bot sit down, and two rounds are played through the link, the room logic
+// and the controller to a recording table screen: seating at the mapped views, ready, the deal,
+// the rows set and the exact arrangement the server gets, the arranging answers, all hands, the
+// scores with the game-record line stored and the score record handed to the screen.
+
+#include "CConfig/CCConfig.h"
+#include "CConfig/CCSceneList.h"
+#include "CConfig/cAutoFun.h"
+#include "CilentComm/SocketClient/MessageIds.h"
+#include "DBConfig/cIndexManger.h"
+#include "GUI/XMessagebox.h"
+#include "GameTable/GPoker/GameTableLogic.h"
+#include "Interface/RoomLogic.h"
+#include "hostkit/files/Settings.h"
+#include "hostkit/scene/Director.h"
+#include "localserver/LocalServers.h"
+#include "playerdb/SeatManager.h"
+#include "playerdb/cPlayer.h"
+#include "server/RawClient.h"
+#include "support/FrameDriver.h"
+#include "support/RoomFixture.h"
+#include "support/TestFolder.h"
+#include "table/CardText.h"
+#include "table/TableFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using localserver::LocalServers;
+using servertest::RawClient;
+using tabletest::cards;
+using tabletest::text;
+using Lines = std::vector<std::string>;
+
+RoomLogic& logic() {
+    return *RoomLogic::getSingletonPtr();
+}
+
+// Three hands that arrange as back, middle, front = cards 0-4, 5-9, 10-12 (in row order).
+const char* const kAnn = "AS KS QS JS 10S 9H 9D 5C 5H 4H 3C 2C 7D";
+const char* const kBob = "2D 3D 4D 5D 6D 8C 8H 8S KC KH AC QH 9C";
+const char* const kBot = "2S 3S 4S 6H 7H JH QC JC 10C 10D 7C 6C 4C";
+
+std::vector<localserver::Card> deckOf(const std::vector<std::string>& hands) {
+    std::vector<localserver::Card> deck;
+    for (const std::string& h : hands)
+        for (const POKER& c : cards(h))
+            deck.push_back(localserver::Card{c.point, c.suit});
+    return deck;
+}
+
+// An arrangement's groups as a client sends them: "0" to "12" front, middle, back.
+std::string arrangementText(const std::vector<POKER>& hand) {
+    const std::vector<POKER> order = {hand[10], hand[11], hand[12], hand[5], hand[6],
+                                      hand[7],  hand[8],  hand[9],  hand[0], hand[1],
+                                      hand[2],  hand[3],  hand[4]};
+    std::string out;
+    for (size_t i = 0; i < order.size(); ++i)
+        out += "[" + std::to_string(i) + "=PokerSuit," + std::to_string(order[i].suit) +
+               ",PokerPoint," + std::to_string(order[i].point) + "]";
+    return out + "[PokerSpecialType=SpecialType,0]";
+}
+
+// The create dialog: registers the own seat of the room it made.
+class CreateDialog : public RoomEventMessage {
+public:
+    int InGameRoom(Levels* room) override {
+        number = room->getStrValue("roomNumber");
+        Singleton<cPlayer>::mSingleton->insertMySeatNum(number, number, "Nick-ann",
+                                                        room->getIntValue("SeatNum"), 0);
+        return 1;
+    }
+    std::string number;
+};
+
+class TableRoundE2E : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Singleton<cAutoFun>::mSingleton->clear();
+        hostkit::Settings::get().setBool("CloseSocket", false);
+        hostkit::clearMessageBoxes();
+        scenes_.setSceneMaker(CCSceneList::SceneId_Login, [this] {
+            login_ = hostkit::create<roomtest::RecordingScene>();
+            return login_;
+        });
+        scenes_.setSceneMaker(CCSceneList::SceneId_Game,
+                              [] { return hostkit::create<roomtest::RecordingScene>(); });
+        ASSERT_TRUE(db_.LoadAutoSpript("Script/DBConfigAuto.txt"));
+        ASSERT_TRUE(db_.LoadHttpUpAutoSpript("DBHttpUpConfigAuto.txt"));
+        scenes_.witchScene(CCSceneList::SceneId_Game, false);
+        driver_.step();
+        logic().initHallMessage();
+
+        servers_ = std::make_unique<LocalServers>();
+        std::string error;
+        ASSERT_TRUE(servers_->start(&error)) << error;
+        for (const char* name : {"ann", "bob"}) {
+            localserver::AccountInfo info;
+            info.account = name;
+            info.password = std::string("pw-") + name;
+            info.nickname = std::string("Nick-") + name;
+            info.cards = 10;
+            info.gold = 500;
+            servers_->addAccount(info);
+        }
+        player_.setAccount("ann");
+        player_.setPid("Nick-ann");
+        player_.setPassword("pw-ann");
+        player_.setHeadUrl("http://127.0.0.1/ann.png");
+    }
+    void TearDown() override {
+        table_logic_.reset();
+        config_.clear();
+        servers_->stop();
+        Singleton<cAutoFun>::mSingleton->clear();
+        XMessagebox::destroyInstance();
+        db_.setDialogRoot(nullptr);
+        logic().clearMode();
+    }
+
+    bool pumpUntil(const std::function<bool()>& pred) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!pred()) {
+            if (std::chrono::steady_clock::now() > end)
+                return false;
+            driver_.stepMicros(0);
+            std::this_thread::yield();
+        }
+        return true;
+    }
+    bool seen(const std::string& line) {
+        return pumpUntil([&] { return table_.saw(line); });
+    }
+    // The last packet of that id game server 0 got.
+    std::unique_ptr<LevelManage> lastGroups(int id, std::string* name) {
+        auto out = std::make_unique<LevelManage>();
+        for (const auto& r : servers_->received()) {
+            if (r.server == 0 && r.packet.id == id) {
+                out->clear();
+                EXPECT_TRUE(out->setBuffer(r.packet.body.c_str(), true, BUFFER_TEXT));
+                *name = r.packet.name;
+            }
+        }
+        return out;
+    }
+    std::string storedLine(const std::string& room, int round) const {
+        LevelManage file;
+        if (!file.loadScript2("ann.3-" + room + "#1.db", true))
+            return "<no file>";
+        const Levels* group = file.getLevels(std::to_string(round));
+        return group ? group->getStrValue("Data") : "<no round>";
+    }
+
+    hktest::TestFolder folder_;
+    hktest::FrameDriver driver_;
+    CCSceneList scenes_;
+    CCConfig config_;
+    cPlayer player_;
+    DBConfig db_;
+    cIndexManger index_;
+    std::unique_ptr<LocalServers> servers_;
+    roomtest::RecordingScene* login_ = nullptr;
+    tabletest::RecordingTable table_;
+    std::unique_ptr<GPoker::GameTableLogic> table_logic_;
+};
+
+TEST_F(TableRoundE2E, TwoRoundsAgainstTheServers) {
+    // The game's player creates a three-seat room of 10 rounds on server 0 and opens the table.
+    CreateDialog created;
+    logic().setCurSelMode(3);
+    logic().setGameMode(3);
+    logic().SetGameBoard(10);
+    logic().setSelect(0);
+    logic().setIsHorse(0);
+    logic().setHorseSuit(4);
+    logic().setHorsePoint(10);
+    auto* server = new Levels();
+    server->insert("IPv4", "127.0.0.1");
+    server->insert("PORT", servers_->gamePort(0));
+    config_.setRequestedClose(true);
+    ASSERT_NE(config_.CilentOL("127.0.0.1", servers_->gamePort(0)), nullptr);
+    config_.setCurrentGameSrv(server);
+    ASSERT_EQ(logic().InGameSrv(), 1);
+    ASSERT_TRUE(pumpUntil([&] { return !created.number.empty(); }));
+    const std::string room = created.number;
+    ASSERT_TRUE(index_.SaveIndex("ann", "3", room, false, "NULL", 1, "NULL", "GameIndexData.db"));
+    ASSERT_EQ(player_.getLevel("userdb", "userdb")->getIntValue("Card"), 10);
+    table_logic_ = std::make_unique<GPoker::GameTableLogic>(&table_, 4);
+    table_logic_->loadUser(false);
+    EXPECT_EQ(table_.take(), (Lines{"addUser 0 ann Nick-ann 0 owner state1", "setSelfReady 0",
+                                    "ShowInvitation 1"}));
+
+    // Bob sits at logical seat 1 (view 1), a bot at seat 2 (view 3 of a three-seat table).
+    RawClient bob;
+    ASSERT_TRUE(bob.connect(servers_->gamePort(0)));
+    bob.account = "bob";
+    ASSERT_TRUE(bob.send(MSG_LOGIN, "bob", "name,bob,pass,pw-bob"));
+    servertest::Answer a;
+    ASSERT_TRUE(bob.receiveId(MSG_LOGIN_OK, a));
+    ASSERT_TRUE(bob.send(MSG_JOIN_ROOM, "bob",
+                         "roomNumber," + room +
+                             ",roomPassword,0,head,http://127.0.0.1/b.png,"
+                             "RoomMode,2"));
+    ASSERT_TRUE(bob.receiveId(MSG_JOIN_ROOM_OK, a));
+    ASSERT_TRUE(seen("ShowInvitation 1"));
+    EXPECT_EQ(table_.take(),
+              (Lines{"addUser 1 bob Nick-bob 0 state1", "setSelfReady 0", "ShowInvitation 1"}));
+    const std::string bot = "bot" + room + "_2";
+    ASSERT_EQ(servers_->addBots(room), 1);
+    ASSERT_TRUE(seen("ShowInvitation 0"));
+    EXPECT_EQ(table_.take(), (Lines{"addUser 3 " + bot + " Bot3 0 state1", "ShowInvitation 0"}));
+    ASSERT_TRUE(seen("showUserReady 3 1")) << "the bot is ready once the table is full";
+    table_.take();
+
+    std::vector<std::string> lines;
+    for (int round : {1, 2}) {
+        SCOPED_TRACE(round);
+        const char* own = round == 1 ? kAnn : kBob;
+        const char* other = round == 1 ? kBob : kAnn;
+        ASSERT_TRUE(servers_->setNextDeck(deckOf({own, other, kBot})));
+
+        // Ready: the own answer, then bob's; when every seat is ready the cards come.
+        ASSERT_EQ(config_.Sends(MSG_READY, "ann"), 1);
+        ASSERT_TRUE(seen("closeReadyBtn"));
+        EXPECT_EQ(table_.take(), (Lines{"showUserReady 0 1", "closeReadyBtn"}));
+        EXPECT_TRUE(table_logic_->readyFlag(0));
+        ASSERT_TRUE(bob.send(MSG_READY, "bob"));
+        ASSERT_TRUE(seen("ShowHandCardList 13 0"));
+        ASSERT_TRUE(seen("closeReadyBtn"));
+        Lines expected = {"showUserReady 1 1", "setIsInGame 1",
+                          "setRoomNum " + std::to_string(round)};
+        if (round == 1)
+            expected.push_back("showUseCard 1 0");
+        for (const char* line :
+             {"ShowHandCardList 13 0", "ShowInvitation 0", "showReadyButton 0", "closeReadyBtn"})
+            expected.push_back(line);
+        // The bot arranges as soon as it is dealt: its answer may come in between.
+        Lines calls = table_.take();
+        calls.erase(std::remove(calls.begin(), calls.end(), "OperatorCardSuccess 3"), calls.end());
+        EXPECT_EQ(calls, expected);
+        EXPECT_EQ(text(table_.lastDeal.cards), text(cards(own)));
+        EXPECT_EQ(table_.lastDeal.seat, 0);
+        ASSERT_EQ(table_logic_->ownHand().size(), 13u);
+        EXPECT_EQ(table_logic_->getGameNum(), round);
+        EXPECT_EQ(player_.getLevel("userdb", "userdb")->getIntValue("Card"), 9)
+            << "the owner's room card, charged once at round 1";
+
+        // The rows set, read back and submitted: the server gets exactly them.
+        const std::vector<POKER> dealt = cards(own);
+        ASSERT_TRUE(table_logic_->SetOne({dealt.begin() + 10, dealt.end()}));
+        ASSERT_TRUE(table_logic_->SetTwo({dealt.begin() + 5, dealt.begin() + 10}));
+        ASSERT_TRUE(table_logic_->SetThree({dealt.begin(), dealt.begin() + 5}));
+        std::vector<POKER> front, middle, back;
+        table_logic_->GetOne(front);
+        table_logic_->GetTwo(middle);
+        table_logic_->GetThree(back);
+        const size_t arranged = servers_->receivedCount(0, MSG_ARRANGE);
+        table_logic_->SendOpenCards(front, middle, back, 0);
+        ASSERT_TRUE(servers_->awaitReceived(0, MSG_ARRANGE, arranged + 1));
+        std::string name;
+        const auto sent = lastGroups(MSG_ARRANGE, &name);
+        EXPECT_EQ(name, "ann");
+        EXPECT_EQ(sent->groups().size(), 14u);
+        std::vector<POKER> rows = front;
+        rows.insert(rows.end(), middle.begin(), middle.end());
+        rows.insert(rows.end(), back.begin(), back.end());
+        for (int i = 0; i < 13; ++i) {
+            const Levels* group = sent->getLevels(std::to_string(i));
+            ASSERT_NE(group, nullptr) << i;
+            EXPECT_EQ(group->getIntValue("PokerSuit"), rows[i].suit) << i;
+            EXPECT_EQ(group->getIntValue("PokerPoint"), rows[i].point) << i;
+            EXPECT_EQ(group->entries()->size(), 2u) << i;
+        }
+        ASSERT_NE(sent->getLevels("PokerSpecialType"), nullptr);
+        EXPECT_EQ(sent->getLevels("PokerSpecialType")->getStrValue("SpecialType"), "0");
+        ASSERT_TRUE(seen("OperatorCardSuccess 0")) << "20007: accepted";
+        ASSERT_TRUE(seen("OperatorCardSuccess 3")) << "20008: the bot arranged";
+
+        // Bob arranges: 20008, then all hands and the scores.
+        ASSERT_TRUE(bob.send(MSG_ARRANGE, "bob", arrangementText(cards(other)), 2));
+        ASSERT_TRUE(seen("ShowGameResult " + std::to_string(round) + " 3 0"));
+        calls = table_.take();
+        calls.erase(std::remove(calls.begin(), calls.end(), "OperatorCardSuccess 3"), calls.end());
+        EXPECT_EQ(calls, (Lines{"OperatorCardSuccess 0", "OperatorCardSuccess 1", "setIsInGame 1",
+                                "ShowInvitation 0", "showReadyButton 0",
+                                "ShowGameResult " + std::to_string(round) + " 3 0", "setIsInGame 1",
+                                "showReadyButton 0"}));
+        EXPECT_FALSE(table_logic_->isResultPending());
+        ASSERT_EQ(table_.lastHands.size(), 3u);
+        EXPECT_EQ(text(table_.lastHands.at("ann").cards), text(rows));
+        EXPECT_EQ(table_.lastHands.at("bob").seat, 1);
+        EXPECT_EQ(table_.lastHands.at(bot).seat, 2);
+
+        // The line: round, owner, then nickname and "PointAll" of each player in record order,
+        // each followed by one space; the record as bob got it has the same order.
+        servertest::Answer scores;
+        ASSERT_TRUE(bob.receiveId(MSG_SCORES, scores));
+        ASSERT_NE(scores.managers(), nullptr);
+        const std::map<std::string, std::string> nick = {
+            {"ann", "Nick-ann"}, {"bob", "Nick-bob"}, {bot, "Bot3"}};
+        std::string line = std::to_string(round) + " Nick-ann ";
+        int sum = 0;
+        for (const auto& m : scores.managers()->managers()) {
+            const std::string all = m.second->getLevels("SettlePoint")->getStrValue("PointAll");
+            line += nick.at(m.first) + " " + all + " ";
+            sum += std::stoi(all);
+        }
+        EXPECT_EQ(sum, 0) << "every pair's points balance";
+        EXPECT_EQ(storedLine(room, round), line);
+        lines.push_back(line);
+
+        // The screen owns a copy with each player's "AllScore" and "Name".
+        ASSERT_EQ(table_.handedOver.size(), static_cast<size_t>(round));
+        auto* shown = dynamic_cast<sLevelManage*>(table_.handedOver.back().get());
+        ASSERT_NE(shown, nullptr);
+        for (const auto& m : scores.managers()->managers()) {
+            const Levels* settle = shown->getLevels(m.first)->getLevels("SettlePoint");
+            const Levels* sentSettle = m.second->getLevels("SettlePoint");
+            EXPECT_EQ(settle->getIntValue("AllScore"), sentSettle->getIntValue("PointAll"));
+            EXPECT_EQ(settle->getStrValue("Name"), nick.at(m.first));
+            EXPECT_EQ(player_.getSeats()->getLastTotalPoint(m.first),
+                      sentSettle->getIntValue("PointTotal"));
+        }
+        ASSERT_TRUE(seen("showUserReady 3 1")) << "the bot is ready for the next round";
+        table_.take();
+    }
+
+    // One record: both rounds' lines in its room file, the master in slot 1 of the index.
+    LevelManage indexFile;
+    ASSERT_TRUE(indexFile.loadScript2("ann.GameIndexData.db", true));
+    const Levels* mode = indexFile.getLevels("3");
+    ASSERT_NE(mode, nullptr);
+    EXPECT_EQ(mode->getStrValue("roomNum1"), room + "#1");
+    EXPECT_EQ(mode->getStrValue("GameMaster1"), "Nick-ann");
+    EXPECT_EQ(mode->getStrValue("File2"), "");
+    EXPECT_EQ(storedLine(room, 1), lines[0]);
+    EXPECT_EQ(servers_->room(room)->roundIndex, 2);
+    EXPECT_TRUE(hostkit::messageBoxes().empty());
+    EXPECT_EQ(login_, nullptr) << "never at the login scene";
+}
+
+} // namespace
