@@ -17,17 +17,18 @@
 #include "GameTable/GPoker/GameTableLogic.h"
 #include "GameTable/GPoker/GameTableUICallback.h"
 #include "Interface/RoomLogic.h"
-#include "support/RoomFixture.h"
 #include "hostkit/base/Log.h"
 #include "hostkit/files/Settings.h"
 #include "playerdb/SeatManager.h"
 #include "playerdb/cPlayer.h"
 #include "support/FrameDriver.h"
+#include "support/RoomFixture.h"
 #include "support/TestFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -44,6 +45,8 @@ public:
     MY_DEAL lastDeal;
     std::unordered_map<std::string, MY_DEAL> lastHands;
     std::vector<std::unique_ptr<def>> handedOver;
+    // Runs after each call is logged (the screen closing inside a call, say).
+    std::function<void()> afterCall;
 
     void addUser(int view, std::string account, std::string, std::string nickname, int money,
                  bool master, bool ready, std::string, std::string,
@@ -129,7 +132,11 @@ public:
     }
 
 private:
-    void log(std::string line) { calls.push_back(std::move(line)); }
+    void log(std::string line) {
+        calls.push_back(std::move(line));
+        if (auto run = afterCall)
+            run();
+    }
 };
 
 // One send as the link was asked for it.

@@ -262,6 +262,15 @@ TEST_F(TableController, FailurePaths) {
         {"all hands as a flat record", nullptr, MSG_ALL_HANDS, 3, "a,1", 1, true, false, 0},
         {"a deal of twelve cards", nullptr, MSG_DEAL, 2,
          deal(std::vector<POKER>(dealt.begin(), dealt.end() - 1), 0, 1), 1, true, false, 0},
+        {"a deal of fourteen cards", nullptr, MSG_DEAL, 2,
+         deal(dealt, 0, 1) + "[PokerInfo_13=PokerPoint,8,PokerSuit,1]", 1, true, false, 0},
+        {"a hand of fourteen cards", nullptr, MSG_ALL_HANDS, 1,
+         hand(kOwn, dealt, 1)
+                 .replace(hand(kOwn, dealt, 1).find("[PokerSpecialType"), 0,
+                          "[13=PokerPoint,8,PokerSuit,1]") +
+             hand("acc2", std::vector<POKER>(deck.begin(), deck.begin() + 13), 2) +
+             hand("acc3", std::vector<POKER>(deck.begin() + 13, deck.begin() + 26), 0),
+         1, true, false, 0},
         {"a deal with an impossible card", nullptr, MSG_DEAL, 2,
          deal(dealt, 0, 1).replace(deal(dealt, 0, 1).find("PokerSuit,4"), 11, "PokerSuit,9"), 1,
          true, false, 0},
@@ -520,6 +529,62 @@ TEST_F(TableController, ArrangementWithoutItsTemplates) {
         EXPECT_EQ(game_->childByTag(LoadingLayer::kLoadingTag), nullptr);
         TearDown();
     }
+}
+
+} // namespace
+
+namespace {
+
+// The screen closes, deleting the controller, inside the n-th call it gets during a round and
+// the reload of the seats: the handler stops there (AddressSanitizer sees any later use).
+TEST_F(TableController, TheScreenDeletesTheControllerInsideACall) {
+    const std::vector<POKER> dealt = cards(kHand1);
+    const std::vector<POKER> deck = tabletest::deck();
+    const std::string three =
+        hand(kOwn, dealt, 1) +
+        hand("acc2", std::vector<POKER>(deck.begin(), deck.begin() + 13), 2) +
+        hand("acc3", std::vector<POKER>(deck.begin() + 13, deck.begin() + 26), 0);
+    const std::string scores = score(kOwn, 1, 1) + score("acc2", -1, -1) + score("acc3", 0, 0);
+    size_t calls = 0;
+    for (int n = 1;; ++n) {
+        SCOPED_TRACE(n);
+        SetUp();
+        player_.deleteSeats();
+        table_.inGame = false;
+        table_.selfReady = false;
+        seatOwnAndOpen();
+        int left = n;
+        table_.take();
+        table_.afterCall = [this, &left] {
+            if (--left == 0)
+                logic_.reset();
+        };
+        // Without the controller a table message reaches no observer: the pump answers 0.
+        deliverRecord(MSG_PLAYER_SAT, sitDown("acc2", "Bo", 2, 5, false));
+        deliverRecord(MSG_PLAYER_SAT, sitDown("acc3", "Cy", 0, -99999, false));
+        deliverGroups(MSG_READY_OK, "[x=a,1]");
+        deliverRecord(MSG_PLAYER_READY, "Account,acc2");
+        deliverGroups(MSG_DEAL, deal(dealt, 0, 1));
+        deliver(MSG_ARRANGE_OK, 0, "");
+        deliverGroups(MSG_RESUME_ARRANGING_ANSWER,
+                      "[GameRoundNum=RoundIndex,1][acc_acc1=MchState,1][acc_acc2=MchState,1]");
+        deliverManagers(MSG_ALL_HANDS, three);
+        deliverManagers(MSG_SCORES, scores);
+        if (logic_) {
+            table_.inGame = false;
+            logic_->refreshPlayerInfo();
+        }
+        const bool outlived = logic_ != nullptr;
+        calls = table_.calls.size();
+        table_.afterCall = nullptr;
+        TearDown();
+        config_.setRequestedClose(false);
+        login_ = nullptr;
+        if (outlived)
+            break; // n is past the last call
+        EXPECT_EQ(calls, static_cast<size_t>(n)) << "no call after the controller is gone";
+    }
+    EXPECT_GT(calls, 30u);
 }
 
 } // namespace

@@ -107,6 +107,20 @@ bool readCard(const Levels* group, POKER& card) {
     return true;
 }
 
+// The number of card groups of a hand: those named by the prefix and decimal digits only. A
+// hand holds exactly 13, "0" to "12" after the prefix; any other count is a corrupt hand.
+size_t cardGroups(const LevelManage& hand, const std::string& prefix) {
+    size_t count = 0;
+    for (const auto& group : hand.groups()) {
+        const std::string& name = group.first;
+        if (name.size() > prefix.size() && name.compare(0, prefix.size(), prefix) == 0 &&
+            std::all_of(name.begin() + prefix.size(), name.end(),
+                        [](char c) { return c >= '0' && c <= '9'; }))
+            ++count;
+    }
+    return count;
+}
+
 bool sameCard(const POKEREX& held, const POKER& c) {
     if (held.suit != c.suit)
         return false;
@@ -240,9 +254,11 @@ int GameTableLogic::dealSitDown(def* record) {
     const int view = viewOfSeat(seat);
     if (seat == LEVELS_NO_VALUE || head.empty() || view < 0)
         return 0;
+    const std::weak_ptr<void> alive = life_;
     callback_->addUser(view, account, head, nickname, score + baseScore(), owner,
                        readyFlags_[view] != 0, ip, userId, eUserOnline);
-    checkUserFull();
+    if (!alive.expired())
+        checkUserFull();
     return 1;
 }
 
@@ -258,8 +274,11 @@ int GameTableLogic::dealUserReady(int id, def* record) {
             readyFlags_[0] = 1;
         if (cPlayer::SeatManager* seats = seatRegistry())
             seats->SetReady(ownAccount(), true);
-        callback_->showUserReady(0, true);
-        callback_->closeReadyBtn();
+        GameTableUICallback* const screen = callback_;
+        const std::weak_ptr<void> alive = life_;
+        screen->showUserReady(0, true);
+        if (!alive.expired())
+            screen->closeReadyBtn();
     } else if (id == MSG_PLAYER_READY) {
         initGameData();
         const Levels* ready = dynamic_cast<Levels*>(record);
@@ -296,7 +315,10 @@ int GameTableLogic::dealUserChart(int, def* record) {
 }
 
 int GameTableLogic::dealSendCardResp(def* record) {
+    const std::weak_ptr<void> alive = life_;
     raiseEngineEvent("GameOver");
+    if (alive.expired())
+        return 1;
     removeLoading();
     if (CCConfig* c = config())
         c->setReconnectOffers(0);
@@ -311,7 +333,7 @@ int GameTableLogic::dealSendCardResp(def* record) {
         if (readCard(deal->getLevels(NKTFormat("PokerInfo_%d", i)), card))
             cards.push_back(card);
     }
-    if (cards.size() != kHandSize) {
+    if (cards.size() != kHandSize || cardGroups(*deal, "PokerInfo_") != kHandSize) {
         if (CCConfig* c = config())
             c->CallScene();
         return 0;
@@ -322,13 +344,18 @@ int GameTableLogic::dealSendCardResp(def* record) {
     callback_->setIsInGame(true);
     if (cPlayer* p = player())
         p->setInGame(true);
+    if (alive.expired())
+        return 1;
     if (const Levels* round = deal->getLevels("GameRoundNum")) {
         round_ = round->getIntValue("RoundIndex");
-        callback_->setRoomNum(round_);
+        const int index = round_;
+        callback_->setRoomNum(index);
         cPlayer::SeatManager* seats = seatRegistry();
         const Levels* own = seats ? seats->getPlayer(ownAccount()) : nullptr;
-        if (round_ == 1 && own != nullptr && isOwner(*own))
+        if (!alive.expired() && index == 1 && own != nullptr && isOwner(*own))
             chargeRoomCards();
+        if (alive.expired())
+            return 1;
     }
 
     // A new deal replaces the hand, also when the same deal comes twice.
@@ -342,9 +369,13 @@ int GameTableLogic::dealSendCardResp(def* record) {
     mine.specialType = static_cast<int8_t>(specialType_);
     mine.cards = cards;
 
-    callback_->ShowHandCardList(&mine, false);
+    GameTableUICallback* const screen = callback_;
+    screen->ShowHandCardList(&mine, false);
+    if (alive.expired())
+        return 1;
     checkUserFull();
-    callback_->closeReadyBtn();
+    if (!alive.expired())
+        screen->closeReadyBtn();
     return 1;
 }
 
@@ -376,6 +407,8 @@ void GameTableLogic::chargeRoomCards() {
 }
 
 int GameTableLogic::dealOperatorCard(int id, def* record) {
+    const std::weak_ptr<void> alive = life_;
+    GameTableUICallback* const screen = callback_;
     removeLoading();
     switch (id) {
     case MSG_RESUME_ARRANGING_ANSWER: {
@@ -399,22 +432,27 @@ int GameTableLogic::dealOperatorCard(int id, def* record) {
                 const std::string account = name.substr(cut + 1);
                 const int state = group.second->getIntValue("MchState");
                 const int view = viewOf(account);
-                if (view >= 0)
-                    callback_->OperatorCardSuccess(view, state);
                 if (account == own && state == 1)
                     ownDone = true;
+                if (view >= 0)
+                    screen->OperatorCardSuccess(view, state);
+                if (alive.expired())
+                    return 1;
             }
         }
         if (!ownDone) {
             CCConfig* c = config();
             return c ? c->Sends(MSG_RESEND_CARDS, ownAccount()) : 0;
         }
-        callback_->OperatorCardSuccess(0);
-        callback_->showReadyButton(false);
-        callback_->setIsInGame(true);
+        screen->OperatorCardSuccess(0);
+        if (!alive.expired())
+            screen->showReadyButton(false);
+        if (!alive.expired())
+            screen->setIsInGame(true);
         if (cPlayer* p = player())
             p->setInGame(true);
-        checkUserFull();
+        if (!alive.expired())
+            checkUserFull();
         return 1;
     }
     case MSG_ARRANGE_STATE:
@@ -426,7 +464,8 @@ int GameTableLogic::dealOperatorCard(int id, def* record) {
         return 1;
     case MSG_ARRANGE_OK:
         raiseEngineEvent("GameStart");
-        callback_->OperatorCardSuccess(0);
+        if (!alive.expired())
+            screen->OperatorCardSuccess(0);
         return 1;
     case MSG_PLAYER_ARRANGED:
         if (const Levels* done = dynamic_cast<Levels*>(record)) {
@@ -463,7 +502,7 @@ int GameTableLogic::dealGameResult(def* record) {
                 deal.specialType = static_cast<int8_t>(special->getIntValue("SpecialType"));
             if (const Levels* seat = groups.getLevels("SeatPos"))
                 deal.seat = seat->getIntValue("Pos");
-            whole = whole && deal.cards.size() == kHandSize;
+            whole = whole && deal.cards.size() == kHandSize && cardGroups(groups, "") == kHandSize;
             hands_[entry.first] = std::move(deal);
         }
     }
@@ -474,10 +513,12 @@ int GameTableLogic::dealGameResult(def* record) {
         return 0;
     }
     handCount_ = 0;
+    const std::weak_ptr<void> alive = life_;
     callback_->setIsInGame(true);
     if (cPlayer* p = player())
         p->setInGame(true);
-    checkUserFull();
+    if (!alive.expired())
+        checkUserFull();
     return 1;
 }
 
@@ -554,9 +595,13 @@ int GameTableLogic::dealGameCompare(def* record) {
     resultPending_ = 0;
     if (p)
         p->setInGame(true);
-    callback_->ShowGameResult(round_, &hands_, shown.release(), false);
-    callback_->setIsInGame(true);
-    callback_->showReadyButton(false);
+    GameTableUICallback* const screen = callback_;
+    const std::weak_ptr<void> alive = life_;
+    screen->ShowGameResult(round_, &hands_, shown.release(), false);
+    if (!alive.expired())
+        screen->setIsInGame(true);
+    if (!alive.expired())
+        screen->showReadyButton(false);
     return 1;
 }
 
@@ -579,17 +624,19 @@ int GameTableLogic::dealRebuy(int id, def*) {
 void GameTableLogic::mOK(int id) {
     if (id != MSG_DISSOLVE_VOTE)
         return;
+    const std::string own = ownAccount();
     callback_->closeScheduleAgreeClientClose();
     if (CCConfig* c = config())
-        c->Sends(MSG_DISSOLVE_AGREE, ownAccount());
+        c->Sends(MSG_DISSOLVE_AGREE, own);
 }
 
 void GameTableLogic::mCancel(int id) {
     if (id != MSG_DISSOLVE_VOTE)
         return;
+    const std::string own = ownAccount();
     callback_->closeScheduleAgreeClientClose();
     if (CCConfig* c = config())
-        c->Sends(MSG_DISSOLVE_DISAGREE, ownAccount());
+        c->Sends(MSG_DISSOLVE_DISAGREE, own);
 }
 
 // --- seats ---
@@ -628,6 +675,7 @@ bool GameTableLogic::loadUser(bool refresh) {
     const int ownSeat = seats->getSeatNum(ownAccount());
     setSeatOffset(GameTableSeats::isTableSeat(ownSeat, tableSize()) ? ownSeat : 0);
     const int jiFen = baseScore();
+    const std::weak_ptr<void> alive = life_;
     for (const auto& entry : seats->getTable()->groups()) {
         const Levels& seat = *entry.second;
         const int view = viewOfSeat(seat.getIntValue("SeatNum"));
@@ -645,31 +693,41 @@ bool GameTableLogic::loadUser(bool refresh) {
         } else if (online == 2) {
             callback_->removeUser(view);
         }
+        if (alive.expired())
+            return false;
     }
     return checkUserFull();
 }
 
 bool GameTableLogic::checkUserFull() {
-    if (callback_->getIsInGame()) {
-        callback_->ShowInvitation(false);
-        callback_->showReadyButton(false);
+    GameTableUICallback* const screen = callback_;
+    const std::weak_ptr<void> alive = life_;
+    if (screen->getIsInGame()) {
+        screen->ShowInvitation(false);
+        if (!alive.expired())
+            screen->showReadyButton(false);
         return false;
     }
     cPlayer* p = player();
     const int present = p ? p->getUserToRoom() : 0;
     if (present >= tableSize()) {
-        if (!callback_->getSelfReady())
-            callback_->ShowInvitation(false);
+        if (!screen->getSelfReady())
+            screen->ShowInvitation(false);
         return true;
     }
-    callback_->setSelfReady(false);
-    callback_->ShowInvitation(true);
+    screen->setSelfReady(false);
+    if (!alive.expired())
+        screen->ShowInvitation(true);
     return false;
 }
 
 void GameTableLogic::refreshPlayerInfo() {
-    for (int v = 1; v <= seats_.seatCount(); ++v)
+    const std::weak_ptr<void> alive = life_;
+    for (int v = 1, count = seats_.seatCount(); v <= count; ++v) {
         callback_->removeUser(v);
+        if (alive.expired())
+            return;
+    }
     loadUser(true);
 }
 

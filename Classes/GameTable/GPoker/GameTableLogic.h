@@ -5,6 +5,7 @@
 // the hands of the showdown, the round, the pending result), sends the arrangement and the
 // resend request, and drives the screen only through GameTableUICallback.
 //
+// The screen may delete the controller inside any call it gets; the handlers then stop at once.
 // Records reach the handlers borrowed from the room logic, which frees them after the
 // dispatch; the score record handed to the screen is a copy the screen owns. Main thread only.
 
@@ -180,6 +181,9 @@ private:
     uint8_t resultPending_ = 0;
     int handCount_ = 0;
     uint8_t hints_[kHintCounters] = {};
+    // Gone with this object: the screen may close, and delete the controller, inside any of
+    // its calls, so a handler asks after each call whether it may go on.
+    std::shared_ptr<void> life_ = std::make_shared<int>(0);
 };
 
 } // namespace GPoker
