@@ -87,6 +87,7 @@ public:
 class TableRoundE2E : public ::testing::Test {
 protected:
     void SetUp() override {
+        login_ = nullptr;
         Singleton<cAutoFun>::mSingleton->clear();
         hostkit::Settings::get().setBool("CloseSocket", false);
         hostkit::clearMessageBoxes();
@@ -129,6 +130,32 @@ protected:
         logic().clearMode();
     }
 
+    // The game's player creates a three-seat room of 10 rounds on server 0, starts its game
+    // record as the create dialog does and opens the table; the room number.
+    std::string createAndOpen() {
+        CreateDialog created;
+        logic().setCurSelMode(3);
+        logic().setGameMode(3);
+        logic().SetGameBoard(10);
+        logic().setSelect(0);
+        logic().setIsHorse(0);
+        logic().setHorseSuit(4);
+        logic().setHorsePoint(10);
+        auto* server = new Levels();
+        server->insert("IPv4", "127.0.0.1");
+        server->insert("PORT", servers_->gamePort(0));
+        config_.setRequestedClose(true);
+        EXPECT_NE(config_.CilentOL("127.0.0.1", servers_->gamePort(0)), nullptr);
+        config_.setCurrentGameSrv(server);
+        EXPECT_EQ(logic().InGameSrv(), 1);
+        EXPECT_TRUE(pumpUntil([&] { return !created.number.empty(); }));
+        EXPECT_TRUE(index_.SaveIndex("ann", "3", created.number, false, "NULL", 1, "NULL",
+                                     "GameIndexData.db"));
+        EXPECT_EQ(player_.getLevel("userdb", "userdb")->getIntValue("Card"), 10);
+        table_logic_ = std::make_unique<GPoker::GameTableLogic>(&table_, 4);
+        table_logic_->loadUser(false);
+        return created.number;
+    }
     bool pumpUntil(const std::function<bool()>& pred) {
         const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
         while (!pred()) {
@@ -176,28 +203,8 @@ protected:
 };
 
 TEST_F(TableRoundE2E, TwoRoundsAgainstTheServers) {
-    // The game's player creates a three-seat room of 10 rounds on server 0 and opens the table.
-    CreateDialog created;
-    logic().setCurSelMode(3);
-    logic().setGameMode(3);
-    logic().SetGameBoard(10);
-    logic().setSelect(0);
-    logic().setIsHorse(0);
-    logic().setHorseSuit(4);
-    logic().setHorsePoint(10);
-    auto* server = new Levels();
-    server->insert("IPv4", "127.0.0.1");
-    server->insert("PORT", servers_->gamePort(0));
-    config_.setRequestedClose(true);
-    ASSERT_NE(config_.CilentOL("127.0.0.1", servers_->gamePort(0)), nullptr);
-    config_.setCurrentGameSrv(server);
-    ASSERT_EQ(logic().InGameSrv(), 1);
-    ASSERT_TRUE(pumpUntil([&] { return !created.number.empty(); }));
-    const std::string room = created.number;
-    ASSERT_TRUE(index_.SaveIndex("ann", "3", room, false, "NULL", 1, "NULL", "GameIndexData.db"));
-    ASSERT_EQ(player_.getLevel("userdb", "userdb")->getIntValue("Card"), 10);
-    table_logic_ = std::make_unique<GPoker::GameTableLogic>(&table_, 4);
-    table_logic_->loadUser(false);
+    const std::string room = createAndOpen();
+    ASSERT_FALSE(room.empty());
     EXPECT_EQ(table_.take(), (Lines{"addUser 0 ann Nick-ann 0 owner state1", "setSelfReady 0",
                                     "ShowInvitation 1"}));
 
@@ -348,6 +355,116 @@ TEST_F(TableRoundE2E, TwoRoundsAgainstTheServers) {
     EXPECT_EQ(servers_->room(room)->roundIndex, 2);
     EXPECT_TRUE(hostkit::messageBoxes().empty());
     EXPECT_EQ(login_, nullptr) << "never at the login scene";
+}
+
+struct ServerFault {
+    const char* name;
+    std::vector<localserver::Packet> packets; // pushed to the game's player in turn
+    bool login;   // ends at the login scene with the requested-close flag
+    size_t boxes; // internal-fault boxes
+};
+
+// A server that sends what the table cannot use: the table ends as it must (the login scene
+// for a deal or a showdown that is not whole, the internal-fault box for scores it cannot show,
+// nothing for a seat of no table), and shows neither the hand nor the showdown.
+TEST_F(TableRoundE2E, AServerThatSendsWhatTheTableCannotUse) {
+    std::string twelve, fourteen;
+    const std::vector<POKER> own = cards(kAnn);
+    for (size_t i = 0; i < 13; ++i) {
+        const std::string group = "[PokerInfo_" + std::to_string(i) + "=PokerPoint," +
+                                  std::to_string(own[i].point) + ",PokerSuit," +
+                                  std::to_string(own[i].suit) + "]";
+        fourteen += group;
+        if (i < 12)
+            twelve += group;
+    }
+    fourteen += "[PokerInfo_13=PokerPoint,8,PokerSuit,1]";
+    const std::string tail = "[PokSpecialType=SpecialType,0][GameRoundNum=RoundIndex,1]";
+    auto packet = [](int id, int type, const std::string& body) {
+        return localserver::Packet{"ann", id, type, body};
+    };
+    auto hands = [&](const std::string& room) {
+        std::string out;
+        const std::vector<std::pair<std::string, const char*>> seats = {
+            {"ann", kAnn}, {"bob", kBob}, {"bot" + room + "_2", kBot}};
+        int seat = 0;
+        for (const auto& s : seats) {
+            out += "[^" + s.first + "=";
+            const std::vector<POKER> h = cards(s.second);
+            for (size_t i = 0; i < h.size(); ++i)
+                out += "[" + std::to_string(i) + "=PokerPoint," + std::to_string(h[i].point) +
+                       ",PokerSuit," + std::to_string(h[i].suit) + "]";
+            out += "[PokerSpecialType=SpecialType,0][SeatPos=Pos," + std::to_string(seat++) + "]^]";
+        }
+        return out;
+    };
+    for (int c = 0; c < 5; ++c) {
+        if (c > 0) {
+            TearDown();
+            SetUp();
+        }
+        player_.deleteSeats(); // its template went with the scripts of the last case
+        table_.take();
+        const std::string room = createAndOpen();
+        ASSERT_FALSE(room.empty());
+        const std::vector<ServerFault> faults = {
+            {"a deal of twelve cards",
+             {packet(MSG_DEAL, localserver::kGroupsBody, twelve + tail)},
+             true,
+             0},
+            {"a deal of fourteen cards",
+             {packet(MSG_DEAL, localserver::kGroupsBody, fourteen + tail)},
+             true,
+             0},
+            {"scores of the wrong type",
+             {packet(MSG_ALL_HANDS, localserver::kManagersBody, hands(room)),
+              packet(MSG_SCORES, localserver::kFieldsBody, "PointAll,3,PointTotal,3")},
+             false,
+             1},
+            {"scores without the showdown",
+             {packet(MSG_SCORES, localserver::kManagersBody,
+                     "[^ann=[SettlePoint=PointAll,1,PointTotal,1]^]")},
+             true,
+             0},
+            {"seats of no table",
+             {packet(MSG_PLAYER_SAT, localserver::kFieldsBody,
+                     "Nameid,zed,NickName,Zed,head,http://h/z.png,SeatNum,3,TRPToNow,0,Master,"
+                     "false"),
+              packet(MSG_PLAYER_SAT, localserver::kFieldsBody,
+                     "Nameid,yan,NickName,Yan,head,http://h/y.png,SeatNum,-1,TRPToNow,0,Master,"
+                     "false"),
+              packet(MSG_PLAYER_READY, localserver::kFieldsBody, "Account,zed"),
+              packet(MSG_ARRANGE_STATE, localserver::kFieldsBody, "Account,yan,MchState,1")},
+             false,
+             0},
+        };
+        const ServerFault& f = faults[c];
+        SCOPED_TRACE(f.name);
+        table_.take();
+        hostkit::clearMessageBoxes();
+        for (const localserver::Packet& p : f.packets)
+            ASSERT_TRUE(servers_->push(0, "ann", p));
+        if (f.login) {
+            ASSERT_TRUE(pumpUntil([&] { return login_ != nullptr; }));
+        } else {
+            // A chat phrase of the own player after them shows they have all been handled.
+            ASSERT_TRUE(servers_->push(
+                0, "ann",
+                packet(MSG_PLAYER_CHAT, localserver::kFieldsBody, "Account,ann,ChatID,1,Sex,1")));
+            ASSERT_TRUE(seen("UserChart 0 1 1"));
+        }
+        EXPECT_EQ(login_ != nullptr, f.login);
+        EXPECT_EQ(config_.isRequestedClose(), f.login);
+        EXPECT_EQ(hostkit::messageBoxes().size(), f.boxes);
+        for (const std::string& call : table_.calls) {
+            EXPECT_NE(call.rfind("ShowHandCardList", 0), 0u) << call;
+            EXPECT_NE(call.rfind("ShowGameResult", 0), 0u) << call;
+            EXPECT_NE(call.rfind("addUser", 0), 0u) << call;
+            EXPECT_NE(call.rfind("showUserReady", 0), 0u) << call;
+            EXPECT_NE(call.rfind("OperatorCardSuccess", 0), 0u) << call;
+        }
+        EXPECT_TRUE(table_.handedOver.empty());
+    }
 }
 
 } // namespace

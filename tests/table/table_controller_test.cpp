@@ -588,3 +588,86 @@ TEST_F(TableController, TheScreenDeletesTheControllerInsideACall) {
 }
 
 } // namespace
+
+namespace {
+
+// Update scripts without the base score, the gold rate, the mode's group or any group at all:
+// the shown scores count no base and the room card is not charged, so the money the lobby shows
+// stays as the servers left it.
+TEST_F(TableController, MissingConfigurationLeavesTheMoneyAlone) {
+    struct Case {
+        const char* name;
+        std::function<void(LevelManage&)> change;
+        int select;
+        std::string shownBo; // the addUser line of the sit-down
+        Lines charged;
+        int cards, gold;
+    };
+    const std::vector<Case> cases = {
+        {"a base score",
+         [](LevelManage& c) { c.getLevels("config")->changeIntValue("JiFen", 7); },
+         0,
+         "addUser 1 acc2 Bo 12 state1",
+         {"showUseCard 1 0"},
+         0,
+         300},
+        {"no base score",
+         [](LevelManage& c) { c.getLevels("config")->delnode("JiFen"); },
+         0,
+         "addUser 1 acc2 Bo 5 state1",
+         {"showUseCard 1 0"},
+         0,
+         300},
+        {"no gold rate",
+         [](LevelManage& c) { c.getLevels("config3")->delnode("oneCard2Gold"); },
+         2,
+         "addUser 1 acc2 Bo 5 state1",
+         {},
+         1,
+         300},
+        {"no group of the mode",
+         [](LevelManage& c) { c.delLevels("config3"); },
+         0,
+         "addUser 1 acc2 Bo 5 state1",
+         {},
+         1,
+         300},
+        {"no update scripts",
+         [](LevelManage& c) { c.clear(); },
+         0,
+         "addUser 1 acc2 Bo 5 state1",
+         {},
+         1,
+         300},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        auto* tables = new sLevelManage();
+        ASSERT_TRUE(
+            tables->setBuffer("[^userdb=[userdb=name,acc1,pid,Ann,Id,77,Card,1,Gold,300]^]", true));
+        player_.insert(tables);
+        room().setSelect(c.select);
+        c.change(*db_.getHttpUpAutoSpript("config"));
+        player_.deleteSeats();
+        table_.inGame = false;
+        seatOwnAndOpen();
+        table_.take();
+        ASSERT_EQ(deliverRecord(MSG_PLAYER_SAT, sitDown("acc2", "Bo", 2, 5, false)), 1);
+        EXPECT_TRUE(table_.saw(c.shownBo)) << ::testing::PrintToString(table_.calls);
+        table_.take();
+        ASSERT_EQ(deliverGroups(MSG_DEAL, deal(cards(kHand1), 0, 1)), 1);
+        Lines charged;
+        for (const std::string& line : table_.take())
+            if (line.rfind("showUseCard", 0) == 0)
+                charged.push_back(line);
+        EXPECT_EQ(charged, c.charged);
+        const Levels* user = player_.getLevel("userdb", "userdb");
+        EXPECT_EQ(user->getIntValue("Card"), c.cards);
+        EXPECT_EQ(user->getIntValue("Gold"), c.gold);
+        EXPECT_TRUE(hostkit::messageBoxes().empty());
+        TearDown();
+    }
+}
+
+} // namespace

@@ -348,11 +348,12 @@ int GameTableLogic::dealSendCardResp(def* record) {
         return 1;
     if (const Levels* round = deal->getLevels("GameRoundNum")) {
         round_ = round->getIntValue("RoundIndex");
-        const int index = round_;
-        callback_->setRoomNum(index);
+        callback_->setRoomNum(round_);
+        if (alive.expired())
+            return 1;
         cPlayer::SeatManager* seats = seatRegistry();
         const Levels* own = seats ? seats->getPlayer(ownAccount()) : nullptr;
-        if (!alive.expired() && index == 1 && own != nullptr && isOwner(*own))
+        if (round_ == 1 && own != nullptr && isOwner(*own))
             chargeRoomCards();
         if (alive.expired())
             return 1;
