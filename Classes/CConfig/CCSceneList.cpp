@@ -1,5 +1,8 @@
 #include "CConfig/CCSceneList.h"
 
+#include "Scene/GameScene.h"
+#include "Scene/LoadScene.h"
+
 #include "hostkit/scene/Director.h"
 #include "hostkit/scene/Scene.h"
 
@@ -29,9 +32,13 @@ hostkit::Scene* CCSceneList::getNextScene(int id) {
     auto maker = makers_.find(id);
     if (maker != makers_.end()) {
         scene = maker->second();
+    } else if (id == SceneId_Game3 || id == SceneId_Game) {
+        scene = hostkit::create<GameScene>();
+    } else if (id == SceneId_Loading) {
+        scene = LoadScene::createScene();
     }
-    // The login, game and loading scenes join the program with their screens; until then
-    // their ids make no scene, like any other id.
+    // The login scene joins the program with its screens; until then its id makes no scene,
+    // like any other id.
     if (scene != nullptr && (id == SceneId_Game3 || id == SceneId_Game))
         scene->setTag(kGameSceneTag);
     return scene;

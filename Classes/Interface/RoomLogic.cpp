@@ -2,6 +2,7 @@
 
 #include "Basic/LevelManage.h"
 #include "Basic/Levels.h"
+#include "Basic/SaturatedInt.h"
 #include "Basic/sLevelManage.h"
 #include "CConfig/CCConfig.h"
 #include "CConfig/cAutoFun.h"
@@ -320,6 +321,27 @@ std::string RoomLogic::getHorseInfo(char suit, char point) {
             return card->getStrValue("path");
     }
     return "";
+}
+
+// --- the return to a running room ---
+
+int RoomLogic::verifyReconnect() {
+    cPlayer* p = player();
+    if (const Levels* user = p ? p->getLevel("userdb", "userdb") : nullptr) {
+        const int seat = user->getIntValue("SeatPos");
+        const int room = user->getIntValue("roomNumber");
+        const int mode = user->getIntValue("RoomMode");
+        if (mode >= 1 && mode <= 3)
+            chosenMode_ = mode + 1;
+        if (seat >= 0 && room > 0)
+            return room;
+    }
+    const int requested = saturatedInt(requestedRoom_, 0);
+    CCConfig* c = config();
+    if (c != nullptr && c->getCurrentGameSrv() != nullptr && requested != -1)
+        return requested;
+    chosenMode_ = -1;
+    return -1;
 }
 
 // --- answers ---

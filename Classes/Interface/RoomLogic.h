@@ -122,6 +122,12 @@ public:
     // script "config" with that "HorseSuit" and "HorsePoint"; "" when none.
     std::string getHorseInfo(char suit, char point);
 
+    // --- the return to a running room ---
+    // The room the player still holds: the stored login answer's seat and room when seated
+    // (its "RoomMode" 1 to 3 becomes the chosen mode + 1); else the requested room while a
+    // game-server record is current; else -1, with the chosen mode cleared.
+    int verifyReconnect();
+
     // The expiry of the request wait and of the login check: "CloseSocket", login scene.
     void updateForWait(float dt);
     void updateForCheck(float dt);

@@ -113,18 +113,7 @@ protected:
         ASSERT_NE(config_.CilentOL("127.0.0.1", servers_->gamePort(server)), nullptr);
         config_.setCurrentGameSrv(record);
     }
-    // Frames without time until pred holds: the answer travels through the link's threads
-    // meanwhile. A real-time deadline only a fault reaches.
-    bool pumpUntil(const std::function<bool()>& pred) {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (!pred()) {
-            if (std::chrono::steady_clock::now() > end)
-                return false;
-            driver_.stepMicros(0);
-            std::this_thread::yield();
-        }
-        return true;
-    }
+    bool pumpUntil(const std::function<bool()>& pred) { return driver_.pumpUntil(pred); }
     // The pump's results, including any after a switch to the login scene.
     std::vector<int> results() const {
         std::vector<int> all = game_ ? game_->results : std::vector<int>();

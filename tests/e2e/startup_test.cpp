@@ -11,6 +11,7 @@
 #include "GameApplication.h"
 #include "Interface/Analytics.h"
 #include "PackScene.h"
+#include "ScriptFile.h"
 #include "hostkit/audio/AudioEngine.h"
 #include "hostkit/base/Log.h"
 #include "hostkit/files/Files.h"
@@ -41,18 +42,7 @@ bool logHas(const std::string& text) {
                        [&](const std::string& l) { return l.find(text) != std::string::npos; });
 }
 
-// Writes a script file as the game stores one: CR LF line ends, "[OVER]" last, scrambled.
-void putScript(const std::string& path, const std::string& source) {
-    std::string text;
-    for (char c : source)
-        text += c == '\n' ? std::string("\r\n") : std::string(1, c);
-    text += "[OVER]";
-    tool::EncryptData key = keys::fileKey();
-    tool::aEncryptChar(reinterpret_cast<unsigned char*>(&text[0]), static_cast<int>(text.size()),
-                       &key);
-    fs::create_directories(fs::path(path).parent_path());
-    ASSERT_TRUE(hostkit::Files::get().writeWhole(path, text.data(), text.size())) << path;
-}
+using e2etest::putScript;
 
 class StartupTest : public ::testing::Test {
 protected:

@@ -258,7 +258,7 @@ TEST_F(PumpTest, LostConnectionReactions) {
 TEST_F(PumpTest, FirstSwitchRunsLaterOnesReplaceUnknownIdsChangeNothing) {
     EXPECT_TRUE(scenes_.isFirstSwitch());
     scenes_.witchScene(2, false);
-    scenes_.witchScene(CCSceneList::SceneId_Game3, false);
+    scenes_.witchScene(0, false);
     EXPECT_TRUE(scenes_.isFirstSwitch()) << "ids without a scene change nothing";
     enter(CCSceneList::SceneId_Login);
     EXPECT_FALSE(scenes_.isFirstSwitch());
@@ -271,7 +271,11 @@ TEST_F(PumpTest, FirstSwitchRunsLaterOnesReplaceUnknownIdsChangeNothing) {
     scenes_.witchScene(CCSceneList::SceneId_Login, true);
     EXPECT_EQ(scenes_.getSceneId(), CCSceneList::SceneId_Login) << "kept for the loading scene";
     driver_.step();
-    EXPECT_EQ(driver_.scene(), game_) << "no loading scene yet";
+    EXPECT_NE(driver_.scene(), game_) << "the loading scene";
+    EXPECT_NE(driver_.scene(), login_);
+    driver_.advance(0.6);
+    driver_.step();
+    EXPECT_EQ(driver_.scene(), login_) << "then the stored scene";
 }
 
 TEST_F(PumpTest, HeartbeatEchoAddsATokenForAHeaderOnlyPacket) {

@@ -14,7 +14,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <thread>
 
 namespace hktest {
 
@@ -72,6 +74,17 @@ void FrameDriver::advance(double seconds) {
 
 void FrameDriver::advanceClock(double seconds) {
     Clock::get().advance(secondsToMicros(seconds));
+}
+
+bool FrameDriver::pumpUntil(const std::function<bool()>& pred) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!pred()) {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        stepMicros(0);
+        std::this_thread::yield();
+    }
+    return true;
 }
 
 Scene* FrameDriver::scene() const {

@@ -9,6 +9,7 @@
 #include "hostkit/base/Log.h"
 #include "hostkit/scene/Geometry.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,9 @@ public:
     void advance(double seconds);
     // Moves the clock only (no frame), as while the frames are stopped.
     void advanceClock(double seconds);
+    // Frames without time until pred holds, so answers travel through the link's threads
+    // meanwhile; false after 20 s of real time, which only a fault reaches.
+    bool pumpUntil(const std::function<bool()>& pred);
 
     hostkit::Scene* scene() const;
     // The node's content centre in world space.

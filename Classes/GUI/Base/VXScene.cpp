@@ -86,10 +86,10 @@ void VXScene::checkHearteatFeedBack(float) {
 void VXScene::onConnectionLost() {
     CCConfig* config = Singleton<CCConfig>::mSingleton;
     if (config->getCurrentGameSrv() != nullptr) {
-        // A game server dropped: the hall then offers the way back to the room. In the game
-        // scene the hall and table panel switch comes here with that scene.
+        // A game server dropped: the hall then offers the way back to the room.
         config->setPingSuspended(true);
         RoomLogic::getSingletonPtr()->SetGameSrvConnect(false);
+        ReturnToHall();
         return;
     }
     if (config->isSilentClose()) {
@@ -109,6 +109,10 @@ void VXScene::AnalogMessage(float) {
 
 bool VXScene::InAnalogMessage(int) {
     return true;
+}
+
+bool VXScene::ReturnToHall() {
+    return false;
 }
 
 } // namespace VX

@@ -40,6 +40,9 @@ public:
     virtual void AnalogMessage(float dt);
     // A handler's result; true lets the pump free the packet. The base ignores the result.
     virtual bool InAnalogMessage(int result);
+    // Puts the hall panel back in place of whatever the scene shows, as after a lost game
+    // server. False for a scene without a hall (all but the game scene), which does nothing.
+    virtual bool ReturnToHall();
 
     // Counts the heartbeat down; nothing schedules it.
     void checkHearteatFeedBack(float dt);

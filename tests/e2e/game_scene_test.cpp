@@ -1,0 +1,645 @@
+// The game scene against the stand-in servers: entered after a login to the login server, the
+// hall opening, the ping answered (each latency band, on the manual clock) and unanswered (20 s,
+// back to the login scene), the back key in the hall, lost login-server and game-server
+// connections, the return to a room the player is still seated in, and the maintenance notice.
+
+#include "Basic/EncryptKeys.h"
+#include "Basic/NKTToolsEncrypt.h"
+#include "CConfig/CCConfig.h"
+#include "CConfig/CCSceneList.h"
+#include "CConfig/cAutoFun.h"
+#include "CilentComm/SocketClient/MessageIds.h"
+#include "CommonUIFile/GamePromptLayer.h"
+#include "CommonUIFile/LoadingLayer.h"
+#include "DBConfig/DBConfig.h"
+#include "GUI/XMessagebox.h"
+#include "Interface/RoomLogic.h"
+#include "Scene/GameScene.h"
+#include "Scene/HallLayer.h"
+#include "Scene/LoadScene.h"
+#include "ScriptFile.h"
+#include "hostkit/files/Files.h"
+#include "hostkit/files/Settings.h"
+#include "hostkit/scene/Director.h"
+#include "hostkit/scene/Label.h"
+#include "hostkit/scene/Sprite.h"
+#include "hostkit/ui/Texts.h"
+#include "localserver/LocalServers.h"
+#include "playerdb/cPlayer.h"
+#include "server/RawClient.h"
+#include "support/FrameDriver.h"
+#include "support/RoomFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <ctime>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using localserver::Hook;
+using localserver::HookAction;
+using localserver::kLoginServer;
+using localserver::LocalServers;
+using roomtest::RecordingScene;
+
+const char* const kAccount = "ann";
+const char* const kPassword = "pw-ann";
+
+// Wall time (microseconds since 1970) of a local time; the notice reads local time.
+hostkit::Micros localWall(int year, int month, int day, int hour, int minute) {
+    std::tm t{};
+    t.tm_year = year - 1900;
+    t.tm_mon = month - 1;
+    t.tm_mday = day;
+    t.tm_hour = hour;
+    t.tm_min = minute;
+    t.tm_isdst = -1;
+    return static_cast<hostkit::Micros>(std::mktime(&t)) * hostkit::kMicrosPerSecond;
+}
+
+using e2etest::putScript;
+
+class GameSceneBase : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Singleton<cAutoFun>::mSingleton->clear();
+        hostkit::Settings::get().setBool("CloseSocket", false);
+        scenes_.setSceneMaker(CCSceneList::SceneId_Login, [this] {
+            login_ = hostkit::create<RecordingScene>();
+            return login_;
+        });
+        ASSERT_TRUE(db_.LoadAutoSpript("Script/DBConfigAuto.txt"));
+        ASSERT_TRUE(db_.LoadHttpUpAutoSpript("DBHttpUpConfigAuto.txt"));
+    }
+    void TearDown() override {
+        config_.clear();
+        Singleton<cAutoFun>::mSingleton->clear();
+        XMessagebox::destroyInstance();
+        db_.setDialogRoot(nullptr);
+    }
+
+    // Switches to scene 4 and lets it enter and start.
+    GameScene* enterGameScene() {
+        scenes_.witchScene(CCSceneList::SceneId_Game, false);
+        driver_.step(2);
+        return game();
+    }
+    GameScene* game() const { return dynamic_cast<GameScene*>(driver_.scene()); }
+    bool atLogin() const { return login_ != nullptr && driver_.scene() == login_; }
+    hostkit::Sprite* signal() const {
+        return dynamic_cast<hostkit::Sprite*>(driver_.scene()->childByName(GameScene::kPingName));
+    }
+    GamePromptLayer* prompt() const {
+        return dynamic_cast<GamePromptLayer*>(
+            driver_.scene()->childByTag(GamePromptLayer::kPromptTag));
+    }
+    std::string promptText() const {
+        GamePromptLayer* p = prompt();
+        return p && p->getContentText() ? p->getContentText()->text() : "<none>";
+    }
+    std::string text(const char* key) { return db_.getText2(key, "Text_China"); }
+
+    hktest::FrameDriver driver_;
+    CCSceneList scenes_;
+    CCConfig config_;
+    cPlayer player_;
+    DBConfig db_;
+    RecordingScene* login_ = nullptr;
+};
+
+// Logged in to the stand-in login server through the game's own link, as the login chain
+// leaves the player: the player store, the game-server table, the account and password.
+class GameSceneE2E : public GameSceneBase {
+protected:
+    void SetUp() override {
+        GameSceneBase::SetUp();
+        servers_ = std::make_unique<LocalServers>();
+        std::string error;
+        ASSERT_TRUE(servers_->start(&error)) << error;
+        localserver::AccountInfo info;
+        info.account = kAccount;
+        info.password = kPassword;
+        info.nickname = "Nick-ann";
+        info.cards = 10;
+        servers_->addAccount(info);
+    }
+    void TearDown() override {
+        GameSceneBase::TearDown();
+        servers_->stop();
+    }
+
+    bool pumpUntil(const std::function<bool()>& pred) { return driver_.pumpUntil(pred); }
+
+    // The login chain's result, by hand: 1000 and 1002 into the player store, 1003 and 1004
+    // into the game-server table.
+    void logIn() {
+        scenes_.witchScene(CCSceneList::SceneId_Login, false);
+        driver_.step();
+        config_.setRequestedClose(true);
+        ASSERT_NE(config_.CilentOL("127.0.0.1", servers_->loginPort()), nullptr);
+        std::string token;
+        loginOnLink([&](sMap* packet) {
+            std::string name;
+            def* record = config_.getPack(packet, name);
+            player_.insert(dynamic_cast<sLevelManage*>(record));
+            token = name;
+        });
+        auto& handlers = *Singleton<cAutoFun>::mSingleton;
+        bool answered = false;
+        handlers.insert(MSG_SERVER_TABLE_ANSWER, [&](sMap* packet) {
+            config_.setAllGameSrvIPData(dynamic_cast<sLevelManage*>(config_.getPack(packet)));
+            answered = true;
+            return 1;
+        });
+        ASSERT_EQ(config_.Sends(MSG_SERVER_TABLE, token), 1);
+        ASSERT_TRUE(pumpUntil([&] { return answered; }));
+        ASSERT_NE(config_.getAllGameSrvIPData(), nullptr);
+        player_.setPassword(kPassword);
+        ASSERT_EQ(player_.getAccount(), kAccount);
+    }
+
+    // Seated in a new two-seat room on game server 0, from another connection that then goes.
+    void seatInARoom(std::string& room) {
+        servertest::RawClient table;
+        ASSERT_TRUE(table.connect(servers_->gamePort(0)));
+        table.account = kAccount;
+        ASSERT_TRUE(table.send(MSG_LOGIN, kAccount,
+                               std::string("name,") + kAccount + ",pass," + kPassword));
+        servertest::Answer a;
+        ASSERT_TRUE(table.receiveId(MSG_LOGIN_OK, a));
+        ASSERT_TRUE(table.send(MSG_CREATE_ROOM, kAccount,
+                               "GameNumber,10,SelectHorse,1,HorseSuit,4,HorsePoint,10,RoomMode,1,"
+                               "head,http://127.0.0.1/a.png"));
+        ASSERT_TRUE(table.receiveId(MSG_CREATE_ROOM_OK, a));
+        room = a.value("roomNumber");
+    }
+    // The game's link logged in to game server 0; with the record, that server is the current
+    // game-server record as the room logic leaves it.
+    void gameServerLogin(bool withRecord) {
+        config_.setRequestedClose(true);
+        ASSERT_NE(config_.CilentOL("127.0.0.1", servers_->gamePort(0)), nullptr);
+        if (withRecord) {
+            auto* record = new Levels();
+            record->insert("IPv4", "127.0.0.1");
+            record->insert("PORT", servers_->gamePort(0));
+            config_.setCurrentGameSrv(record);
+        }
+        loginOnLink([](sMap*) {});
+    }
+    // The login 1000 on the game's link, up to its answer 1002.
+    void loginOnLink(const std::function<void(sMap*)>& onAnswer) {
+        bool answered = false;
+        Singleton<cAutoFun>::mSingleton->insert(MSG_LOGIN_OK, [&](sMap* packet) {
+            onAnswer(packet);
+            answered = true;
+            return 1;
+        });
+        Levels login;
+        login.insert("name", kAccount);
+        login.insert("pass", kPassword);
+        ASSERT_EQ(config_.Sends(&login, MSG_LOGIN, kAccount), 1);
+        ASSERT_TRUE(pumpUntil([&] { return answered; }));
+    }
+
+    // A ping sent now, answered after `delayMs` of manual time.
+    void pingAnsweredAfter(int delayMs) {
+        Hook slow;
+        slow.delay = delayMs * 1000;
+        slow.uses = 1;
+        servers_->setHook(kLoginServer, MSG_PING, slow);
+        const size_t before = servers_->receivedCount(kLoginServer, MSG_PING);
+        const size_t waits = hostkit::Clock::get().waitsBegun();
+        hostkit::Director::get().events().dispatchCustom("SENDPING");
+        ASSERT_TRUE(servers_->awaitReceived(kLoginServer, MSG_PING, before + 1));
+        // The server's timer has taken its deadline once it waits on the clock.
+        hostkit::Clock::get().awaitWaitsBegun(waits + 1);
+        driver_.stepMicros(delayMs * 1000);
+        ASSERT_TRUE(pumpUntil([&] { return !game()->isScheduled(GameScene::kWaitKey); }));
+    }
+
+    std::unique_ptr<LocalServers> servers_;
+};
+
+TEST_F(GameSceneE2E, AfterLoginTheGameSceneOpensTheHall) {
+    logIn();
+    GameScene* scene = enterGameScene();
+    ASSERT_NE(scene, nullptr);
+    EXPECT_EQ(scene->tag(), CCSceneList::kGameSceneTag);
+    ASSERT_NE(scene->getHomeRoot(), nullptr);
+    EXPECT_EQ(db_.getDialogRoot(), scene->getHomeRoot());
+    ASSERT_NE(scene->getHomeTimeline(), nullptr);
+    EXPECT_TRUE(scene->getHomeTimeline()->isLooping());
+    EXPECT_TRUE(scene->getHomeTimeline()->isPlaying());
+    EXPECT_GE(scene->getHomeTimeline()->frameCount(), 951) << "frames 1 to 950 play";
+    HallLayer* hall = scene->getHallLayer();
+    ASSERT_NE(hall, nullptr);
+    EXPECT_EQ(scene->childByTag(GameScene::kHallTag), hall);
+    EXPECT_EQ(scene->getGameLayer(), nullptr);
+    EXPECT_EQ(hall->getHomePanel(), nullptr) << "the home panel is a later screen";
+    // The hall registered the room answers, the scene the heartbeat echo.
+    auto& handlers = *Singleton<cAutoFun>::mSingleton;
+    EXPECT_TRUE(handlers.has(MSG_CREATE_ROOM_OK));
+    EXPECT_TRUE(handlers.has(MSG_JOIN_ROOM_OK));
+    EXPECT_TRUE(handlers.has(MSG_HEARTBEAT_ECHO));
+    ASSERT_NE(signal(), nullptr);
+    EXPECT_EQ(signal()->pictureName(), "home/pingGray.png");
+    EXPECT_EQ(signal()->position(), hostkit::Point(35, 500));
+    EXPECT_EQ(scene->pingBound(0), 100);
+    EXPECT_EQ(scene->pingBound(2), 1000);
+    EXPECT_TRUE(atLogin() == false);
+    EXPECT_TRUE(driver_.messageBoxes().empty());
+}
+
+TEST_F(GameSceneE2E, FirstPingTenSecondsAfterTheHallOpensAndTheAnswerShowsGreen) {
+    logIn();
+    GameScene* scene = enterGameScene();
+    ASSERT_NE(scene, nullptr);
+    driver_.advance(9.9);
+    EXPECT_EQ(servers_->receivedCount(kLoginServer, MSG_PING), 0u);
+    // Frame by frame up to the one that sends; the answer then comes without time passing.
+    for (int i = 0; i < 12 && !scene->isScheduled(GameScene::kWaitKey); ++i)
+        driver_.step();
+    ASSERT_TRUE(scene->isScheduled(GameScene::kWaitKey));
+    ASSERT_TRUE(servers_->awaitReceived(kLoginServer, MSG_PING, 1));
+    for (const auto& r : servers_->received()) {
+        if (r.packet.id == MSG_PING) {
+            EXPECT_EQ(r.packet.name, kAccount);
+            EXPECT_EQ(r.packet.bodyType, 0);
+        }
+    }
+    ASSERT_TRUE(pumpUntil([&] { return !scene->isScheduled(GameScene::kWaitKey); }));
+    ASSERT_NE(signal(), nullptr);
+    EXPECT_EQ(signal()->pictureName(), "home/pingGreen.png");
+    ASSERT_EQ(signal()->childCount(), 1u);
+    auto* label = dynamic_cast<hostkit::Label*>(signal()->children()[0]);
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->text(), "0ms");
+    EXPECT_EQ(label->position(), hostkit::Point(65, 15));
+}
+
+TEST_F(GameSceneE2E, NoFirstPingWhilePingsAreSuspended) {
+    logIn();
+    GameScene* scene = enterGameScene();
+    ASSERT_NE(scene, nullptr);
+    config_.setPingSuspended(true);
+    driver_.advance(11);
+    EXPECT_EQ(servers_->receivedCount(kLoginServer, MSG_PING), 0u);
+    config_.setPingSuspended(false);
+}
+
+TEST_F(GameSceneE2E, LatencyBandsPickTheSignal) {
+    logIn();
+    GameScene* scene = enterGameScene();
+    ASSERT_NE(scene, nullptr);
+    struct Case {
+        int ms;
+        const char* picture; // null: back to the hall, no signal of the answer
+        bool fast;
+    };
+    const Case cases[] = {
+        {100, "home/pingGreen.png", false},  {101, "home/pingYellow.png", false},
+        {300, "home/pingYellow.png", false}, {301, "home/pingRed.png", true},
+        {1000, "home/pingRed.png", true},    {50, "home/pingGreen.png", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.ms);
+        pingAnsweredAfter(c.ms);
+        ASSERT_NE(signal(), nullptr);
+        EXPECT_EQ(signal()->pictureName(), c.picture);
+        EXPECT_EQ(config_.isFastPing(), c.fast);
+        auto* label = dynamic_cast<hostkit::Label*>(signal()->children().at(0));
+        ASSERT_NE(label, nullptr);
+        EXPECT_EQ(label->text(), std::to_string(c.ms) + "ms");
+        if (c.fast) {
+            // The slow link: the overlay, then after 3 s the toast in its place.
+            EXPECT_NE(driver_.scene()->childByTag(LoadingLayer::kLoadingTag), nullptr);
+            driver_.advance(3.1);
+            EXPECT_EQ(driver_.scene()->childByTag(LoadingLayer::kLoadingTag), nullptr);
+        }
+    }
+    EXPECT_EQ(scene, game());
+}
+
+TEST_F(GameSceneE2E, LatencyAboveTheLastBoundReturnsToTheHall) {
+    logIn();
+    GameScene* scene = enterGameScene();
+    ASSERT_NE(scene, nullptr);
+    HallLayer* first = scene->getHallLayer();
+    hostkit::RefPtr<HallLayer> keep(first);
+    pingAnsweredAfter(1001);
+    EXPECT_EQ(game(), scene) << "the scene stays";
+    ASSERT_NE(scene->getHallLayer(), nullptr);
+    EXPECT_NE(scene->getHallLayer(), first) << "a new hall panel";
+    EXPECT_EQ(first->parent(), nullptr);
+    ASSERT_NE(signal(), nullptr);
+    EXPECT_EQ(signal()->pictureName(), "home/pingGray.png");
+    EXPECT_EQ(signal()->childCount(), 0u);
+}
+
+TEST_F(GameSceneE2E, UnansweredPingGoesBackToTheLoginSceneAfterTwentySeconds) {
+    logIn();
+    GameScene* scene = enterGameScene();
+    ASSERT_NE(scene, nullptr);
+    Hook silent;
+    silent.action = HookAction::Withhold;
+    servers_->setHook(kLoginServer, MSG_PING, silent);
+    hostkit::Director::get().events().dispatchCustom("SENDPING");
+    ASSERT_TRUE(servers_->awaitReceived(kLoginServer, MSG_PING, 1));
+    const int flushes = hostkit::Settings::get().flushCount();
+    // The link pings again 15 s after the first ping; that one does not restart the wait.
+    driver_.advance(15.1);
+    ASSERT_TRUE(servers_->awaitReceived(kLoginServer, MSG_PING, 2));
+    driver_.advance(19.9 - 15.1);
+    EXPECT_EQ(game(), scene);
+    EXPECT_FALSE(hostkit::Settings::get().getBool("CloseSocket"));
+    driver_.advance(0.2);
+    EXPECT_TRUE(atLogin());
+    EXPECT_TRUE(hostkit::Settings::get().getBool("CloseSocket"));
+    EXPECT_GT(hostkit::Settings::get().flushCount(), flushes);
+    EXPECT_TRUE(config_.isRequestedClose());
+}
+
+TEST_F(GameSceneE2E, BackKeyInTheHallAsksBeforeQuitting) {
+    logIn();
+    ASSERT_NE(enterGameScene(), nullptr);
+    driver_.pressBack();
+    driver_.advance(0.3);
+    ASSERT_NE(prompt(), nullptr);
+    EXPECT_EQ(promptText(), text("Question_3"));
+    EXPECT_TRUE(prompt()->isTwoButtons());
+    // A second back key closes only the prompt.
+    driver_.pressBack();
+    driver_.step();
+    EXPECT_EQ(prompt(), nullptr);
+    EXPECT_FALSE(hostkit::Director::get().hasEnded());
+    // No keeps the game running.
+    driver_.pressBack();
+    driver_.advance(0.3);
+    ASSERT_NE(prompt(), nullptr);
+    ASSERT_TRUE(driver_.tapNode("Button_1"));
+    driver_.advance(0.5);
+    EXPECT_EQ(prompt(), nullptr);
+    EXPECT_FALSE(hostkit::Director::get().hasEnded());
+    EXPECT_NE(game(), nullptr);
+    // Yes ends the application.
+    driver_.pressBack();
+    driver_.advance(0.3);
+    ASSERT_NE(prompt(), nullptr);
+    ASSERT_TRUE(driver_.tapNode("Button_2"));
+    driver_.advance(0.5);
+    EXPECT_TRUE(hostkit::Director::get().hasEnded());
+}
+
+TEST_F(GameSceneE2E, LostLoginServerGoesBackToTheLoginScene) {
+    logIn();
+    ASSERT_NE(enterGameScene(), nullptr);
+    ASSERT_TRUE(servers_->dropClient(kLoginServer, kAccount));
+    ASSERT_TRUE(pumpUntil([&] { return atLogin(); }));
+    EXPECT_TRUE(hostkit::Settings::get().getBool("CloseSocket"));
+    EXPECT_TRUE(config_.isRequestedClose());
+}
+
+TEST_F(GameSceneE2E, LostGameServerBringsTheHallBackInTheSameScene) {
+    logIn();
+    GameScene* scene = enterGameScene();
+    ASSERT_NE(scene, nullptr);
+    // At a game server, as the room logic leaves the link.
+    gameServerLogin(true);
+    RoomLogic::getSingletonPtr()->SetGameSrvConnect(true);
+    HallLayer* first = scene->getHallLayer();
+    hostkit::RefPtr<HallLayer> keep(first);
+    ASSERT_TRUE(servers_->dropClient(0, kAccount));
+    ASSERT_TRUE(pumpUntil([&] { return config_.isPingSuspended(); }));
+    EXPECT_EQ(game(), scene) << "the scene does not change";
+    EXPECT_FALSE(RoomLogic::getSingletonPtr()->GetGameSrvConnect());
+    ASSERT_NE(scene->getHallLayer(), nullptr);
+    EXPECT_NE(scene->getHallLayer(), first);
+    EXPECT_EQ(scene->getGameLayer(), nullptr);
+    EXPECT_FALSE(hostkit::Settings::get().getBool("CloseSocket"));
+    // Suspended: no ping 10 s after the new hall opened.
+    const size_t pings = servers_->receivedCount(0, MSG_PING);
+    driver_.advance(11);
+    EXPECT_EQ(servers_->receivedCount(0, MSG_PING), pings);
+    config_.setPingSuspended(false);
+}
+
+// The account seated in a room on game server 0 before it signs in: the login answer holds the
+// room, and every hall entry offers the way back to it, three times at most.
+TEST_F(GameSceneE2E, HallOffersTheReturnToTheHeldRoomThreeTimesThenSignsInAgain) {
+    std::string room;
+    seatInARoom(room);
+    ASSERT_EQ(room.size(), 6u);
+
+    logIn();
+    ASSERT_NE(player_.getLevel("userdb", "userdb"), nullptr);
+    EXPECT_EQ(player_.getLevel("userdb", "userdb")->getStrValue("roomNumber"), room);
+    config_.setReconnectOffers(0);
+    GameScene* scene = enterGameScene();
+    ASSERT_NE(scene, nullptr);
+    RoomLogic& logic = *RoomLogic::getSingletonPtr();
+    EXPECT_EQ(config_.getReconnectOffers(), 1);
+    EXPECT_EQ(player_.getRoomNumber(), room);
+    EXPECT_EQ(logic.GetGameNumber(), room);
+    EXPECT_EQ(logic.getCurSelMode(), 2) << "the room's mode, from the login answer";
+    ASSERT_NE(config_.getCurrentGameSrv(), nullptr) << "the server of the room's prefix";
+    EXPECT_EQ(config_.getCurrentGameSrv()->getIntValue("PORT"), servers_->gamePort(0));
+
+    scene->ReturnToHall();
+    scene->ReturnToHall();
+    EXPECT_EQ(config_.getReconnectOffers(), 3);
+    EXPECT_EQ(game(), scene);
+    // The fourth entry with the room still held gives up and signs in again.
+    scene->ReturnToHall();
+    driver_.step();
+    EXPECT_EQ(config_.getReconnectOffers(), 0);
+    EXPECT_EQ(config_.getCurrentGameSrv(), nullptr);
+    EXPECT_EQ(config_.connection(), nullptr);
+    EXPECT_TRUE(atLogin());
+}
+
+TEST_F(GameSceneE2E, HallAtAGameServerAsksForTheHeldRoomThere) {
+    std::string room;
+    seatInARoom(room);
+
+    logIn();
+    // Logged in to the room's game server on the game's link.
+    gameServerLogin(false);
+    RoomLogic::getSingletonPtr()->SetGameSrvConnect(true);
+    config_.setReconnectOffers(0);
+
+    ASSERT_NE(enterGameScene(), nullptr);
+    ASSERT_TRUE(servers_->awaitReceived(0, MSG_JOIN_ROOM, 1));
+    std::string asked;
+    for (const auto& r : servers_->received()) {
+        if (r.server == 0 && r.packet.id == MSG_JOIN_ROOM) {
+            Levels fields;
+            fields.setBuffer(r.packet.body.c_str(), BUFFER_TEXT);
+            asked = fields.getStrValue("roomNumber");
+        }
+    }
+    EXPECT_EQ(asked, room);
+    EXPECT_EQ(config_.getReconnectOffers(), 1);
+    RoomLogic::getSingletonPtr()->SetGameSrvConnect(false);
+}
+
+TEST_F(GameSceneE2E, OpeningTheTableResumesTheRoundTheServerReportedAndPings) {
+    logIn();
+    struct Case {
+        int state;
+        int sentId; // 0: none
+    };
+    const Case cases[] = {{1, MSG_RESUME_ARRANGING}, {2, MSG_RESUME_SHOWDOWN}, {0, 0}};
+    size_t pings = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.state);
+        GameScene* scene = enterGameScene();
+        ASSERT_NE(scene, nullptr);
+        auto* answer = new sLevelManage();
+        ASSERT_TRUE(answer->setBuffer(("[^RoomGameState=[GameState=RoundCount,20,RoundIndex,3,"
+                                       "CurrGameState," +
+                                       std::to_string(c.state) + "]^]")
+                                          .c_str(),
+                                      BUFFER_TEXT));
+        config_.setResumeAnswer(answer);
+        roomtest::LoadingEvents loading;
+        const size_t arranging = servers_->receivedCount(kLoginServer, MSG_RESUME_ARRANGING);
+        const size_t showdown = servers_->receivedCount(kLoginServer, MSG_RESUME_SHOWDOWN);
+        scene->CloseHallLayer();
+        EXPECT_EQ(scene->OpenGameLayer(), 1);
+        EXPECT_EQ(player_.getRoundALL(), 20);
+        EXPECT_EQ(config_.getResumedRound(), 3);
+        EXPECT_EQ(loading.seen.size(), c.state == 1 ? 1u : 0u);
+        // The resume request goes before the ping on the same link: it is there once the
+        // ping is.
+        ASSERT_TRUE(servers_->awaitReceived(kLoginServer, MSG_PING, ++pings));
+        EXPECT_EQ(servers_->receivedCount(kLoginServer, MSG_RESUME_ARRANGING),
+                  arranging + (c.sentId == MSG_RESUME_ARRANGING ? 1 : 0));
+        EXPECT_EQ(servers_->receivedCount(kLoginServer, MSG_RESUME_SHOWDOWN),
+                  showdown + (c.sentId == MSG_RESUME_SHOWDOWN ? 1 : 0));
+        // Without a panel the answer shows no signal.
+        ASSERT_TRUE(pumpUntil([&] { return !scene->isScheduled(GameScene::kWaitKey); }));
+        EXPECT_EQ(signal(), nullptr);
+        config_.setResumeAnswer(nullptr);
+    }
+}
+
+// Without servers: the notice, a resume record and the scenes nothing asks for.
+class GameSceneAlone : public GameSceneBase {
+protected:
+    void setLocalTime(int year, int month, int day, int hour, int minute) {
+        hostkit::Clock& clock = hostkit::Clock::get();
+        clock.useManual(clock.now(), localWall(year, month, day, hour, minute));
+    }
+    bool noticeShown() const { return prompt() != nullptr && promptText() == notice_; }
+
+    std::string notice_ = "The servers are down for maintenance in a few minutes.";
+};
+
+TEST_F(GameSceneAlone, MaintenanceNoticeWithinHalfAnHourOfItsTime) {
+    struct Case {
+        const char* time; // "Updatetime" / "time"; null: the sample pack's 2017-6-1-10-15
+        int day, hour, minute;
+        bool shown;
+    };
+    const Case cases[] = {
+        {nullptr, 1, 10, 45, true},          {nullptr, 1, 9, 45, true},
+        {nullptr, 1, 10, 46, false},         {nullptr, 1, 9, 44, false},
+        {nullptr, 1, 11, 0, false},          {nullptr, 2, 10, 15, false},
+        {"2017-6-1-10-50", 1, 11, 20, true}, {"2017-6-1-10-50", 1, 11, 21, false},
+    };
+    const std::string written = hostkit::Files::get().writablePath() + "/Server.ini";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.day) + " " + std::to_string(c.hour) + ":" +
+                     std::to_string(c.minute) + (c.time ? c.time : ""));
+        std::filesystem::remove(written);
+        if (c.time != nullptr)
+            putScript(written, std::string("[Updatetime]\ntime=") + c.time + ";\ntext=" + notice_ +
+                                   ";\n[end]\n");
+        setLocalTime(2017, 6, c.day, c.hour, c.minute);
+        GameScene* scene = enterGameScene();
+        ASSERT_NE(scene, nullptr);
+        EXPECT_EQ(noticeShown(), c.shown);
+        EXPECT_EQ(scene->isScheduled(GameScene::kNowTimeKey), !c.shown);
+        EXPECT_EQ(scene->isScheduled(GameScene::kShowTipKey), c.shown);
+        scenes_.witchScene(CCSceneList::SceneId_Login, false);
+        driver_.step();
+    }
+    std::filesystem::remove(written);
+}
+
+TEST_F(GameSceneAlone, MaintenanceCheckEveryMinuteThenTheNoticeEveryFiveMinutes) {
+    setLocalTime(2017, 6, 1, 9, 44);
+    GameScene* scene = enterGameScene();
+    ASSERT_NE(scene, nullptr);
+    EXPECT_FALSE(noticeShown());
+    driver_.advance(61);
+    ASSERT_TRUE(noticeShown()) << "09:45";
+    EXPECT_FALSE(scene->isScheduled(GameScene::kNowTimeKey));
+    driver_.scene()->remove(prompt());
+    driver_.advance(290);
+    EXPECT_FALSE(noticeShown());
+    driver_.advance(15);
+    EXPECT_TRUE(noticeShown());
+}
+
+TEST_F(GameSceneAlone, NoServerIniMakesNoScene) {
+    hostkit::Files::get().setSearchPaths({"no-such-folder"});
+    GameScene* made = dynamic_cast<GameScene*>(scenes_.getNextScene(CCSceneList::SceneId_Game));
+    EXPECT_EQ(made, nullptr);
+    scenes_.witchScene(CCSceneList::SceneId_Login, false);
+    driver_.step();
+    scenes_.witchScene(CCSceneList::SceneId_Game, false);
+    driver_.step();
+    EXPECT_TRUE(atLogin());
+}
+
+TEST_F(GameSceneAlone, PicturesTheSceneShowsAreInThePack) {
+    for (const char* f :
+         {"home/pingGray.png", "home/pingGreen.png", "home/pingYellow.png", "home/pingRed.png",
+          "loading.png", "Home.csb", "LoadScene.csb", "Server.ini"})
+        EXPECT_NE(hostkit::Files::get().fullPath(f), "") << f;
+}
+
+TEST_F(GameSceneAlone, ScenesThreeAndFourAreTheTaggedGameScene) {
+    for (int id : {3, 4}) {
+        hostkit::Scene* made = scenes_.getNextScene(id);
+        ASSERT_NE(dynamic_cast<GameScene*>(made), nullptr) << id;
+        EXPECT_EQ(made->tag(), CCSceneList::kGameSceneTag);
+    }
+    EXPECT_EQ(scenes_.getNextScene(2), nullptr);
+}
+
+TEST_F(GameSceneAlone, LoadingSceneShowsItsLayoutThenTheStoredScene) {
+    scenes_.witchScene(CCSceneList::SceneId_Game, true);
+    driver_.step(2);
+    EXPECT_EQ(scenes_.getSceneId(), CCSceneList::SceneId_Game);
+    ASSERT_EQ(driver_.scene()->childCount(), 1u);
+    auto* layer = dynamic_cast<LoadScene*>(driver_.scene()->children()[0]);
+    ASSERT_NE(layer, nullptr);
+    EXPECT_NE(layer->findByName("LoadScene"), nullptr);
+    EXPECT_EQ(game(), nullptr);
+    driver_.advance(0.6);
+    driver_.step();
+    ASSERT_NE(game(), nullptr);
+    EXPECT_TRUE(driver_.messageBoxes().empty());
+}
+
+TEST_F(GameSceneAlone, HandlerResultMinusOneGoesToTheLoginScene) {
+    GameScene* scene = enterGameScene();
+    ASSERT_NE(scene, nullptr);
+    EXPECT_TRUE(scene->InAnalogMessage(1));
+    driver_.step();
+    EXPECT_EQ(game(), scene);
+    EXPECT_TRUE(scene->InAnalogMessage(-1));
+    driver_.step();
+    EXPECT_TRUE(atLogin());
+}
+
+} // namespace
