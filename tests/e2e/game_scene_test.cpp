@@ -11,6 +11,7 @@
 #include "CilentComm/SocketClient/MessageIds.h"
 #include "CommonUIFile/GamePromptLayer.h"
 #include "CommonUIFile/LoadingLayer.h"
+#include "CommonUIFile/TipHelper.h"
 #include "DBConfig/DBConfig.h"
 #include "GUI/XMessagebox.h"
 #include "Interface/RoomLogic.h"
@@ -206,6 +207,19 @@ protected:
         login.insert("pass", kPassword);
         ASSERT_EQ(config_.Sends(&login, MSG_LOGIN, kAccount), 1);
         ASSERT_TRUE(pumpUntil([&] { return answered; }));
+    }
+
+    // The room of the last join request a game server got.
+    std::string lastJoinRoom(int server) const {
+        std::string room;
+        for (const auto& r : servers_->received()) {
+            if (r.server == server && r.packet.id == MSG_JOIN_ROOM) {
+                Levels fields;
+                fields.setBuffer(r.packet.body.c_str(), BUFFER_TEXT);
+                room = fields.getStrValue("roomNumber");
+            }
+        }
+        return room;
     }
 
     // A ping sent now, answered after `delayMs` of manual time.
@@ -441,8 +455,10 @@ TEST_F(GameSceneE2E, HallOffersTheReturnToTheHeldRoomThreeTimesThenSignsInAgain)
     ASSERT_NE(player_.getLevel("userdb", "userdb"), nullptr);
     EXPECT_EQ(player_.getLevel("userdb", "userdb")->getStrValue("roomNumber"), room);
     config_.setReconnectOffers(0);
+    config_.setJumpRoomId("1100001");
     GameScene* scene = enterGameScene();
     ASSERT_NE(scene, nullptr);
+    EXPECT_EQ(config_.getJumpRoomId(), "1100001") << "a held room wins; the invitation waits";
     RoomLogic& logic = *RoomLogic::getSingletonPtr();
     EXPECT_EQ(config_.getReconnectOffers(), 1);
     EXPECT_EQ(player_.getRoomNumber(), room);
@@ -476,15 +492,7 @@ TEST_F(GameSceneE2E, HallAtAGameServerAsksForTheHeldRoomThere) {
 
     ASSERT_NE(enterGameScene(), nullptr);
     ASSERT_TRUE(servers_->awaitReceived(0, MSG_JOIN_ROOM, 1));
-    std::string asked;
-    for (const auto& r : servers_->received()) {
-        if (r.server == 0 && r.packet.id == MSG_JOIN_ROOM) {
-            Levels fields;
-            fields.setBuffer(r.packet.body.c_str(), BUFFER_TEXT);
-            asked = fields.getStrValue("roomNumber");
-        }
-    }
-    EXPECT_EQ(asked, room);
+    EXPECT_EQ(lastJoinRoom(0), room);
     EXPECT_EQ(config_.getReconnectOffers(), 1);
     RoomLogic::getSingletonPtr()->SetGameSrvConnect(false);
 }
@@ -528,6 +536,75 @@ TEST_F(GameSceneE2E, OpeningTheTableResumesTheRoundTheServerReportedAndPings) {
         EXPECT_EQ(signal(), nullptr);
         config_.setResumeAnswer(nullptr);
     }
+}
+
+TEST_F(GameSceneE2E, InvitationFromJavaIsTriedOnceOnAHallEntry) {
+    logIn();
+    GameScene* scene = enterGameScene();
+    ASSERT_NE(scene, nullptr);
+    struct Case {
+        const char* id;
+        const char* after;
+        int server; // the server that gets the login, -1 for none
+    };
+    const Case cases[] = {
+        {"", "", -1},         {"0", "0", -1},        {"-1", "-1", -1},     {"12345", "-1", -1},
+        {"12a456", "-1", -1}, {"9900001", "-1", -1}, {"1100001", "-1", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        const size_t logins = servers_->receivedCount(1, MSG_LOGIN);
+        roomtest::LoadingEvents loading;
+        config_.setJumpRoomId(c.id);
+        scene->ReturnToHall();
+        EXPECT_EQ(config_.getJumpRoomId(), c.after);
+        if (c.server < 0) {
+            EXPECT_TRUE(loading.seen.empty());
+            continue;
+        }
+        // Its first two digits chose the server: connected and logging in there.
+        ASSERT_TRUE(servers_->awaitReceived(c.server, MSG_LOGIN, logins + 1));
+        ASSERT_NE(config_.getCurrentGameSrv(), nullptr);
+        EXPECT_EQ(config_.getCurrentGameSrv()->getIntValue("PORT"), servers_->gamePort(c.server));
+        EXPECT_EQ(RoomLogic::getSingletonPtr()->getRequestedRoomNumber(), c.id);
+        EXPECT_EQ(player_.getRoomNumber(), c.id);
+        EXPECT_EQ(loading.seen, std::vector<std::string>{"HallEvent.CREATE.LOADING"});
+    }
+    // Logged in there, a room of the same server is asked for on the same connection.
+    ASSERT_TRUE(pumpUntil([] { return RoomLogic::getSingletonPtr()->GetGameSrvConnect(); }));
+    const size_t logins = servers_->receivedCount(1, MSG_LOGIN);
+    const size_t joins = servers_->receivedCount(1, MSG_JOIN_ROOM);
+    // The refused join of 1100001 forgot the room, as the join dialog's refusal does; else the
+    // requested room counts as held and the invitation waits.
+    config_.ResetData();
+    config_.setJumpRoomId("1100002");
+    scene->ReturnToHall();
+    ASSERT_TRUE(servers_->awaitReceived(1, MSG_JOIN_ROOM, joins + 1));
+    EXPECT_EQ(servers_->receivedCount(1, MSG_LOGIN), logins);
+    EXPECT_EQ(config_.getJumpRoomId(), "-1");
+    EXPECT_EQ(lastJoinRoom(1), "1100002");
+    RoomLogic::getSingletonPtr()->SetGameSrvConnect(false);
+}
+
+TEST_F(GameSceneE2E, ModeMismatchLeftByTheTableIsToldOnceThenSignsInAgain) {
+    logIn();
+    GameScene* scene = enterGameScene();
+    ASSERT_NE(scene, nullptr);
+    config_.setModeMismatchCount(1);
+    scene->ReturnToHall();
+    bool toast = false;
+    for (hostkit::Node* child : scene->getHallLayer()->children())
+        toast = toast || dynamic_cast<TipLayout*>(child) != nullptr;
+    EXPECT_TRUE(toast) << "NO_19 on the hall";
+    driver_.step();
+    EXPECT_EQ(game(), scene);
+    config_.setModeMismatchCount(2);
+    scene->ReturnToHall();
+    driver_.step();
+    EXPECT_TRUE(atLogin());
+    EXPECT_EQ(config_.connection(), nullptr);
+    EXPECT_EQ(config_.getModeMismatchCount(), 0) << "cleared with the link";
+    EXPECT_FALSE(RoomLogic::getSingletonPtr()->GetGameSrvConnect());
 }
 
 // Without servers: the notice, a resume record and the scenes nothing asks for.
