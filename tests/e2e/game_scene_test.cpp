@@ -607,6 +607,22 @@ TEST_F(GameSceneE2E, ModeMismatchLeftByTheTableIsToldOnceThenSignsInAgain) {
     EXPECT_FALSE(RoomLogic::getSingletonPtr()->GetGameSrvConnect());
 }
 
+TEST_F(GameSceneE2E, GivingTheHeldRoomUpForgetsItAndTellsTheServer) {
+    logIn();
+    GameScene* scene = enterGameScene();
+    ASSERT_NE(scene, nullptr);
+    RoomLogic::getSingletonPtr()->setRequestedRoomNumber("100001");
+    scene->getHallLayer()->reconnectCancel();
+    EXPECT_EQ(RoomLogic::getSingletonPtr()->getRequestedRoomNumber(), "-1");
+    ASSERT_TRUE(servers_->awaitReceived(kLoginServer, MSG_GIVE_UP_ROOM, 1));
+    for (const auto& r : servers_->received()) {
+        if (r.packet.id == MSG_GIVE_UP_ROOM) {
+            EXPECT_EQ(r.packet.name, kAccount);
+            EXPECT_EQ(r.packet.bodyType, 0);
+        }
+    }
+}
+
 // Without servers: the notice, a resume record and the scenes nothing asks for.
 class GameSceneAlone : public GameSceneBase {
 protected:
