@@ -572,6 +572,9 @@ TEST_F(GameSceneE2E, InvitationFromJavaIsTriedOnceOnAHallEntry) {
     }
     // Logged in there, a room of the same server is asked for on the same connection.
     ASSERT_TRUE(pumpUntil([] { return RoomLogic::getSingletonPtr()->GetGameSrvConnect(); }));
+    // The login answer went on to the join of the invitation's room.
+    ASSERT_TRUE(servers_->awaitReceived(1, MSG_JOIN_ROOM, 1));
+    EXPECT_EQ(lastJoinRoom(1), "1100001");
     const size_t logins = servers_->receivedCount(1, MSG_LOGIN);
     const size_t joins = servers_->receivedCount(1, MSG_JOIN_ROOM);
     // The refused join of 1100001 forgot the room, as the join dialog's refusal does; else the
