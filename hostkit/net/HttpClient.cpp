@@ -15,12 +15,8 @@ public:
         : response_(std::make_shared<HttpResponse>(request)), dropped_(std::move(dropped)),
           deliver_(std::move(deliver)) {}
 
-    void dropped() override {
-        dropped_();
-        // The request's callback holds the caller's objects, which are the main thread's to
-        // release.
-        postToMain([response = std::move(response_)] {});
-    }
+    // The response (and the request's callback in it) goes to the main thread with the transfer.
+    void dropped() override { dropped_(); }
 
     bool write(const char* bytes, size_t size) override {
         std::vector<char>& data = response_->data();
@@ -44,8 +40,11 @@ public:
             r.setErrorBuffer("HTTP status " + std::to_string(outcome.status));
         if (!r.isSucceed())
             r.data().clear();
-        std::shared_ptr<HttpResponse> response = std::move(response_);
-        postToMain([deliver = deliver_, response] { deliver(response); });
+        // Moved, not copied: the request's callback holds the caller's main-thread objects, so
+        // the only reference must travel with the completion.
+        postToMain([deliver = deliver_, response = std::move(response_)]() mutable {
+            deliver(std::move(response));
+        });
     }
 
 private:
@@ -146,8 +145,11 @@ void HttpClient::dropped(bool queued) {
     if (!queued)
         return;
     pending_ -= std::min(pending_, queued_.size());
-    queued_.clear();
     queuedInFlight_ = false;
+    // Their callbacks hold the callers' main-thread objects.
+    if (!queued_.empty())
+        postToMain([waiting = std::move(queued_)] {});
+    queued_.clear();
 }
 
 void HttpClient::startNextQueued() {

@@ -1,5 +1,7 @@
 #include "hostkit/net/Transfers.h"
 
+#include "hostkit/base/MainThread.h"
+
 #include <curl/curl.h>
 
 #include <algorithm>
@@ -104,6 +106,13 @@ TransferOutcome outcomeOf(const Running& r, CURLcode code) {
     return out;
 }
 
+// A transfer may hold what its owner's callbacks hold (nodes, refs): main-thread objects. The
+// worker's reference goes to the main thread, so the worker is never the one to let go last.
+void releaseOnMain(std::vector<std::shared_ptr<Transfer>> transfers) {
+    if (!transfers.empty())
+        postToMain([transfers = std::move(transfers)] {});
+}
+
 } // namespace
 
 Transfers& Transfers::get() {
@@ -202,6 +211,9 @@ void Transfers::run() {
             --active_;
         }
         transfer->finished(outcome);
+        std::vector<std::shared_ptr<Transfer>> done;
+        done.push_back(std::move(transfer));
+        releaseOnMain(std::move(done));
     };
 
     for (;;) {
@@ -215,14 +227,21 @@ void Transfers::run() {
             stop = stop_;
         }
         if (stop) {
-            for (auto& [id, transfer] : incoming)
+            std::vector<std::shared_ptr<Transfer>> dropped;
+            for (auto& [id, transfer] : incoming) {
                 transfer->dropped();
+                dropped.push_back(std::move(transfer));
+            }
             for (auto& [id, r] : running) {
                 release(multi, *r);
                 r->transfer->dropped();
+                dropped.push_back(std::move(r->transfer));
             }
-            LockGuard<Mutex> lock(mutex_);
-            active_ = 0;
+            {
+                LockGuard<Mutex> lock(mutex_);
+                active_ = 0;
+            }
+            releaseOnMain(std::move(dropped));
             return;
         }
         for (auto& [id, transfer] : incoming) {

@@ -2,7 +2,9 @@
 // The one network worker under the HTTP client and the downloader: a thread that runs every
 // transfer over libcurl's multi interface, so any number of transfers run at once and a stalled
 // one holds up nothing. Owners hand in a Transfer and hear back on the worker thread; they post
-// what the game should see to the main thread themselves.
+// what the game should see to the main thread themselves. Once a transfer has finished or been
+// dropped, the worker posts its reference to the main thread, so whatever the transfer holds is
+// released there; owners must not keep a copy of anything it holds on the worker either.
 //
 // Every transfer follows at most 5 redirects, speaks only http and https (redirects included),
 // checks TLS certificates and host names, and never goes through a proxy for loopback addresses.

@@ -13,6 +13,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <memory>
 #include <optional>
 #include <string>
@@ -236,6 +237,91 @@ TEST_F(HttpClientTest, ShutdownJoinsTheWorkerAndDropsWhatIsInFlight) {
     send(server.url("/later"), later); // a new worker starts
     ASSERT_TRUE(wait(later));
     EXPECT_EQ(later->body, "again");
+}
+
+// Counts where the objects a request's callback holds are let go: they belong to the main
+// thread (nodes, refs), so the network worker must never release the last reference.
+struct ReleaseCounts {
+    std::atomic<int> onMain{0};
+    std::atomic<int> offMain{0};
+    int total() const { return onMain.load() + offMain.load(); }
+};
+
+struct ReleaseProbe {
+    explicit ReleaseProbe(ReleaseCounts& c) : counts(c) {}
+    ~ReleaseProbe() { ++(hostkit::isMainThread() ? counts.onMain : counts.offMain); }
+    ReleaseCounts& counts;
+};
+
+TEST_F(HttpClientTest, CallbacksAndWhatTheyHoldAreReleasedOnTheMainThread) {
+    ReleaseCounts counts;
+    auto sendProbed = [&](const std::string& path, bool queued, int& calls) {
+        HttpRequest req;
+        req.setUrl(server.url(path));
+        auto probe = std::make_shared<ReleaseProbe>(counts);
+        req.setResponseCallback([probe, &calls](HttpClient*, HttpResponse*) { ++calls; });
+        probe.reset();
+        if (queued)
+            HttpClient::getInstance()->send(req);
+        else
+            HttpClient::getInstance()->sendImmediate(req);
+    };
+    // Completed ones, many at once so the worker races the main thread.
+    server.answer("/quick", 200, "q");
+    constexpr int kQuick = 40;
+    int quickCalls = 0;
+    for (int i = 0; i < kQuick; ++i)
+        sendProbed("/quick", i % 2 == 0, quickCalls);
+    ASSERT_TRUE(stepUntil(driver, [&] { return counts.total() == kQuick; }));
+    EXPECT_EQ(quickCalls, kQuick);
+
+    // Dropped at shutdown: one in flight and the queue behind it.
+    server.hold("/held");
+    int droppedCalls = 0;
+    sendProbed("/held", true, droppedCalls);
+    sendProbed("/held", true, droppedCalls);
+    sendProbed("/held", false, droppedCalls);
+    ASSERT_TRUE(server.waitForRequests("/held", 2));
+    Transfers::get().shutdown();
+    server.release("/held");
+    ASSERT_TRUE(stepUntil(driver, [&] { return counts.total() == kQuick + 3; }));
+    EXPECT_EQ(droppedCalls, 0);
+    EXPECT_EQ(counts.offMain.load(), 0);
+    EXPECT_EQ(counts.onMain.load(), kQuick + 3);
+}
+
+// A bare transfer that posts nothing: only the worker itself can hand it back to the main thread.
+class ProbeTransfer : public hostkit::Transfer {
+public:
+    explicit ProbeTransfer(ReleaseCounts& counts) : probe_(counts) {}
+    bool write(const char*, size_t) override { return true; }
+    void finished(const hostkit::TransferOutcome&) override { ++finishedCount; }
+    static std::atomic<int> finishedCount;
+
+private:
+    ReleaseProbe probe_;
+};
+std::atomic<int> ProbeTransfer::finishedCount{0};
+
+TEST_F(HttpClientTest, TheWorkerLetsGoOfEveryTransferOnTheMainThread) {
+    ReleaseCounts counts;
+    server.answer("/done", 200, "d");
+    server.hold("/held");
+    auto start = [&](const std::string& path) {
+        auto t = std::make_shared<ProbeTransfer>(counts);
+        t->url = server.url(path);
+        return Transfers::get().start(std::move(t));
+    };
+    start("/done");                        // finished
+    const auto cancelled = start("/held"); // cancelled
+    start("/held");                        // dropped at shutdown
+    ASSERT_TRUE(server.waitForRequests("/held", 2));
+    Transfers::get().cancel(cancelled);
+    ASSERT_TRUE(stepUntil(driver, [] { return ProbeTransfer::finishedCount.load() == 2; }));
+    Transfers::get().shutdown();
+    server.release("/held");
+    ASSERT_TRUE(stepUntil(driver, [&] { return counts.total() == 3; }));
+    EXPECT_EQ(counts.offMain.load(), 0);
 }
 
 TEST_F(HttpClientTest, DestroyingTheClientKeepsRequestsInFlight) {
