@@ -10,15 +10,20 @@
 #include <cstring>
 
 LevelManage::LevelManage()
-    : groups_(10), managerSeed_(keys::kManagerPair.seed), managerKey_(keys::kManagerPair.key) {}
+    : managerSeed_(keys::kManagerPair.seed), managerKey_(keys::kManagerPair.key) {}
 
 LevelManage::~LevelManage() = default;
 
 int LevelManage::insert(const std::string& name, Levels* record) {
-    if (record == nullptr || groups_.count(name) != 0) {
+    if (record == nullptr) {
         return 0;
     }
-    groups_.emplace(name, std::unique_ptr<Levels>(record));
+    std::unique_ptr<Levels> owned(record);
+    if (!groups_.tryEmplace(name, owned)) {
+        // The caller keeps it.
+        (void)owned.release();
+        return 0;
+    }
     return 1;
 }
 
@@ -31,13 +36,11 @@ bool LevelManage::insertCopy(const std::string& name, Levels* source) {
     if (!source->copy_Level(copy.get())) {
         return false;
     }
-    groups_.emplace(name, std::move(copy));
-    return true;
+    return groups_.tryEmplace(name, copy);
 }
 
 Levels* LevelManage::getLevels(const std::string& name) const {
-    const auto it = groups_.find(name);
-    return it == groups_.end() ? nullptr : it->second.get();
+    return groups_.get(name);
 }
 
 int LevelManage::delLevels(const std::string& name) {
@@ -55,10 +58,10 @@ bool LevelManage::copyLevel(LevelManage* target, bool clearTarget) {
     for (const auto& group : groups_) {
         auto copy = std::make_unique<Levels>();
         copy->setObfuscate(obfuscate_ != 0);
-        if (!group.second->copy_Level(copy.get()) || target->groups_.count(group.first) != 0) {
+        if (!group.second->copy_Level(copy.get()) ||
+            !target->groups_.tryEmplace(group.first, copy)) {
             return false;
         }
-        target->groups_.emplace(group.first, std::move(copy));
     }
     return true;
 }
@@ -92,20 +95,17 @@ char* LevelManage::getBuffer(int& length, int headerRoom, BUFFERTYPE type) const
 
 bool LevelManage::readText(const char* text) {
     recordcut::Cursor rest(text);
+    // Room for as many groups as there are closing brackets, so the map grows at most once.
+    groups_.reserve(groups_.size() + recordcut::count(rest.rest(), ']'));
     for (;;) {
         const std::string_view part = recordcut::bracketPart(rest.rest(), '[', ']');
         recordcut::Cursor inside(part);
-        std::string name(inside.cut('='));
+        const std::string_view name = inside.cut('=');
         auto record = std::make_unique<Levels>();
         record->setObfuscate(obfuscate_ != 0);
-        if (!record->readText(inside.rest())) {
+        if (!record->readText(inside.rest()) || !groups_.tryEmplace(name, record)) {
             return false;
         }
-        auto [at, fresh] = groups_.try_emplace(std::move(name));
-        if (!fresh) {
-            return false;
-        }
-        at->second = std::move(record);
         rest.drop(part.size() + 2);
         if (rest.empty()) {
             return true;
@@ -182,12 +182,11 @@ bool LevelManage::ToLevel(hostkit::Data bytes) {
                 currentName = line.substr(open + 1, close - open - 1);
                 auto record = std::make_unique<Levels>();
                 record->setObfuscate(obfuscate_ != 0);
-                if (groups_.count(currentName) != 0) {
+                current = record.get();
+                if (!groups_.tryEmplace(currentName, record)) {
                     tool::Anerror(NKTFormat(scripterror::kE5, lineNumber, currentName.c_str()), "");
                     return false;
                 }
-                current = record.get();
-                groups_.emplace(currentName, std::move(record));
                 expectGroup = false;
                 continue;
             }

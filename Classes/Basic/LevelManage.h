@@ -7,14 +7,10 @@
 
 #include <memory>
 #include <string>
-#include <unordered_map>
 
 class LevelManage : public def {
 public:
-    using GroupMap =
-        std::unordered_map<std::string, std::unique_ptr<Levels>, std::hash<std::string>,
-                           std::equal_to<std::string>,
-                           RecordAllocator<std::pair<const std::string, std::unique_ptr<Levels>>>>;
+    using GroupMap = RecordMap<Levels>;
 
     LevelManage();
     ~LevelManage() override;

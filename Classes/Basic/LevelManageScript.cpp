@@ -72,12 +72,11 @@ bool LevelManage::analysis(hostkit::Data bytes) {
         }
         if (!tag.empty()) {
             blockName = tag;
-            if (groups_.count(tag) != 0) {
-                return fail(NKTFormat(scripterror::kE5, lineNumber, tag.c_str()));
-            }
             auto record = std::make_unique<Levels>();
             record->setObfuscate(obfuscate_ != 0);
-            groups_.emplace(tag, std::move(record));
+            if (!groups_.tryEmplace(tag, record)) {
+                return fail(NKTFormat(scripterror::kE5, lineNumber, tag.c_str()));
+            }
             blockOpen = true;
             continue;
         }

@@ -15,28 +15,24 @@ Levels::~Levels() = default;
 
 Levels::EntryMap& Levels::ensureMap() {
     if (!entries_) {
-        entries_.emplace(10);
+        entries_.emplace();
     }
     return *entries_;
 }
 
-levelData* Levels::find(const std::string& key) const {
-    if (!entries_) {
-        return nullptr;
-    }
-    const auto it = entries_->find(key);
-    return it == entries_->end() ? nullptr : it->second.get();
+levelData* Levels::find(std::string_view key) const {
+    return entries_ ? entries_->get(key) : nullptr;
 }
 
 int Levels::insert(const std::string& key, const std::string& text) {
     return insertValue(key, text);
 }
 
-int Levels::insertValue(std::string key, std::string_view text) {
+int Levels::insertValue(std::string_view key, std::string_view text) {
     // The value is made first: a failed allocation leaves the map as it was.
     auto value = std::make_unique<levelData>(seed_, key_, obfuscate_ != 0);
     value->store(text);
-    return ensureMap().try_emplace(std::move(key), std::move(value)).second ? 1 : 0;
+    return ensureMap().tryEmplace(key, value) ? 1 : 0;
 }
 
 int Levels::insert(const std::string& key, int value) {
@@ -147,7 +143,11 @@ bool Levels::readText(std::string_view text) {
         if (rest.empty()) {
             return false;
         }
-        if (insertValue(std::string(key), rest.cut(',')) == 0) {
+        if (!entries_) {
+            // Room for as many pairs as the commas allow, so the map is made once.
+            ensureMap().reserve((recordcut::count(text, ',') + 1) / 2);
+        }
+        if (insertValue(key, rest.cut(',')) == 0) {
             return false;
         }
     }

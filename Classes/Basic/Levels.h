@@ -1,6 +1,7 @@
 #pragma once
 // One record: key to text value. Numbers are kept as decimal texts, flags as "true"/"false".
 
+#include "Basic/RecordMap.h"
 #include "Basic/RecordPool.h"
 #include "Basic/def.h"
 #include "Basic/levelData.h"
@@ -9,7 +10,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 
 // Text form of a record: the record text (the one on the wire) or the JSON-like text.
 enum BUFFERTYPE : int { BUFFER_TEXT = 1, BUFFER_JSON = 2 };
@@ -19,9 +19,7 @@ constexpr int LEVELS_NO_VALUE = -10000000;
 
 class Levels : public def {
 public:
-    using EntryMap = std::unordered_map<
-        std::string, std::unique_ptr<levelData>, std::hash<std::string>, std::equal_to<std::string>,
-        RecordAllocator<std::pair<const std::string, std::unique_ptr<levelData>>>>;
+    using EntryMap = RecordMap<levelData>;
 
     Levels();
     ~Levels() override;
@@ -83,9 +81,9 @@ private:
     // The manager reader hands each group's part of its text straight to readText.
     friend class LevelManage;
 
-    levelData* find(const std::string& key) const;
+    levelData* find(std::string_view key) const;
     EntryMap& ensureMap();
-    int insertValue(std::string key, std::string_view text);
+    int insertValue(std::string_view key, std::string_view text);
     bool readText(std::string_view text);
 
     std::optional<EntryMap> entries_;

@@ -4,11 +4,71 @@
 #include "Basic/Levels.h"
 
 #include <climits>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <string_view>
 
 namespace recordcut {
+
+// Word-at-a-time scanning: the tokens of a record text are a few bytes long, where a call to
+// memchr costs more than the search.
+static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "the scanning reads words little-endian");
+
+namespace detail {
+constexpr uint64_t kOnes = 0x0101010101010101ull;
+constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full;
+
+inline uint64_t load(const char* p) {
+    uint64_t word;
+    std::memcpy(&word, p, sizeof word);
+    return word;
+}
+// 0x80 in every byte of word that equals the pattern's byte, nothing elsewhere.
+inline uint64_t matches(uint64_t word, uint64_t pattern) {
+    const uint64_t x = word ^ pattern;
+    return ~(((x & kLow7) + kLow7) | x | kLow7);
+}
+} // namespace detail
+
+// The position of the first c in text, text.size() when there is none.
+inline size_t find(std::string_view text, char c) {
+    const char* p = text.data();
+    const size_t n = text.size();
+    const uint64_t pattern = detail::kOnes * static_cast<unsigned char>(c);
+    size_t at = 0;
+    for (; at + 8 <= n; at += 8) {
+        const uint64_t hit = detail::matches(detail::load(p + at), pattern);
+        if (hit != 0) {
+            // Bytes load little-endian: the lowest set bit is the first match.
+            return at + static_cast<size_t>(__builtin_ctzll(hit)) / 8;
+        }
+    }
+    for (; at < n; ++at) {
+        if (p[at] == c) {
+            return at;
+        }
+    }
+    return n;
+}
+
+// How often c occurs in text.
+inline size_t count(std::string_view text, char c) {
+    const char* p = text.data();
+    const size_t n = text.size();
+    const uint64_t pattern = detail::kOnes * static_cast<unsigned char>(c);
+    size_t found = 0;
+    size_t at = 0;
+    for (; at + 8 <= n; at += 8) {
+        // Each match is one bit 7: the multiply sums the eight bytes into the top one.
+        found += static_cast<size_t>(
+            ((detail::matches(detail::load(p + at), pattern) >> 7) * detail::kOnes) >> 56);
+    }
+    for (; at < n; ++at) {
+        found += p[at] == c ? 1 : 0;
+    }
+    return found;
+}
 
 // The split step of jumpString over a view, so a reader walks its text once instead of erasing
 // from the front of a copy.
@@ -21,8 +81,8 @@ public:
     std::string_view rest() const { return rest_; }
 
     std::string_view cut(char separator) {
-        const size_t at = rest_.find(separator);
-        if (at == std::string_view::npos || at == 0) {
+        const size_t at = find(rest_, separator);
+        if (at == rest_.size() || at == 0) {
             std::string_view whole = rest_;
             rest_ = std::string_view();
             return whole;
@@ -62,9 +122,9 @@ namespace recordcut {
 
 // mid(text, open, close, true) of TextCut.h over a view.
 inline std::string_view bracketPart(std::string_view text, char open, char close) {
-    const size_t at = text.find(open);
-    const size_t end = text.find(close);
-    if (at == std::string_view::npos || end == std::string_view::npos) {
+    const size_t at = find(text, open);
+    const size_t end = find(text, close);
+    if (at == text.size() || end == text.size()) {
         return std::string_view();
     }
     const size_t start = at + 1;

@@ -1,20 +1,10 @@
 #include "Basic/RecordPool.h"
 
-#if defined(__SANITIZE_ADDRESS__)
-#define RECORD_POOL_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define RECORD_POOL_ASAN 1
-#endif
-#endif
-
 #ifdef RECORD_POOL_ASAN
 #include <sanitizer/asan_interface.h>
 #endif
 
 namespace {
-
-constexpr std::size_t kClasses = RecordPool::kLargest / RecordPool::kGrain;
 
 // Kept blocks stay poisoned under AddressSanitizer, so a record used after it was freed is still
 // reported.
@@ -36,88 +26,73 @@ void unpoison(void* block, std::size_t size) {
 #endif
 }
 
-struct Block {
-    Block* next;
-};
-
-// Trivially destructible, so reading them costs no initialisation check and stays possible
-// after the thread's destructors ran: blocks freed after that (by other thread-local or static
-// objects) go straight to the heap.
-struct Cache {
-    Block* head[kClasses];
-    unsigned count[kClasses];
-};
-thread_local Cache cache = {};
-thread_local bool cacheGone = false;
-thread_local bool releaseArmed = false;
+} // namespace
 
 // Hands the thread's kept blocks back to the heap when the thread ends.
-struct Release {
-    ~Release() {
-        for (std::size_t c = 0; c < kClasses; ++c) {
+struct RecordPoolRelease {
+    ~RecordPoolRelease() {
+        RecordPool::Cache& cache = RecordPool::cache_;
+        for (std::size_t c = 0; c < RecordPool::kClasses; ++c) {
             const std::size_t size = (c + 1) * RecordPool::kGrain;
             while (cache.head[c] != nullptr) {
-                Block* block = cache.head[c];
+                RecordPool::Block* block = cache.head[c];
                 unpoison(block, size);
                 cache.head[c] = block->next;
                 ::operator delete(block);
             }
             cache.count[c] = 0;
         }
-        cacheGone = true;
+        cache.state = RecordPool::kGone;
     }
-    void arm() { releaseArmed = true; }
+    void arm() { RecordPool::cache_.state = RecordPool::kArmed; }
 };
-thread_local Release release;
 
-std::size_t classOf(std::size_t size) {
-    return size == 0 ? 0 : (size - 1) / RecordPool::kGrain;
-}
-
+namespace {
+thread_local RecordPoolRelease release;
 } // namespace
 
-void* RecordPool::allocate(std::size_t size) {
+void* RecordPool::allocateSlow(std::size_t size) {
     if (size > kLargest) {
         return ::operator new(size);
     }
     const std::size_t c = classOf(size);
     const std::size_t rounded = (c + 1) * kGrain;
-    if (cacheGone || cache.head[c] == nullptr) {
-        if (!releaseArmed && !cacheGone) {
+    if (cache_.state == kGone || cache_.head[c] == nullptr) {
+        if (cache_.state == kUnused) {
             // Made on the thread's first block, so it is gone before any static object that
             // holds records is destroyed.
             release.arm();
         }
         return ::operator new(rounded);
     }
-    Block* block = cache.head[c];
+    Block* block = cache_.head[c];
     unpoison(block, rounded);
-    cache.head[c] = block->next;
-    --cache.count[c];
+    cache_.head[c] = block->next;
+    --cache_.count[c];
     return block;
 }
 
-void RecordPool::deallocate(void* block, std::size_t size) noexcept {
+void RecordPool::deallocateSlow(void* block, std::size_t size) noexcept {
     if (block == nullptr) {
         return;
     }
     // A thread that never took a block keeps none (its release may not run any more).
-    if (size > kLargest || cacheGone || !releaseArmed) {
+    if (size > kLargest || cache_.state != kArmed) {
         ::operator delete(block);
         return;
     }
     const std::size_t c = classOf(size);
-    if (cache.count[c] >= kKept) {
+    if (cache_.count[c] >= kKept) {
         ::operator delete(block);
         return;
     }
     Block* kept = static_cast<Block*>(block);
-    kept->next = cache.head[c];
-    cache.head[c] = kept;
-    ++cache.count[c];
+    kept->next = cache_.head[c];
+    cache_.head[c] = kept;
+    ++cache_.count[c];
     poison(kept, (c + 1) * kGrain);
 }
 
 unsigned RecordPool::kept(std::size_t size) {
-    return size > kLargest || cacheGone ? 0 : cache.count[classOf(size)];
+    return size > kLargest || cache_.state == kGone ? 0 : cache_.count[classOf(size)];
 }

@@ -1,53 +1,83 @@
 #pragma once
-// Blocks for the record tree's small objects (records, values, map nodes and buckets), kept per
-// thread for reuse: a packet body is about a hundred of them, made and freed together, which
-// the general heap serves slowly once its own small caches overflow.
+// Blocks for the record tree's small objects (records, values and their maps), kept per thread
+// for reuse: a packet body is about fifty of them, made and freed together, which the general
+// heap serves slowly once its own small caches overflow.
 
 #include <cstddef>
-#include <limits>
+#include <cstdint>
 #include <new>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define RECORD_POOL_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define RECORD_POOL_ASAN 1
+#endif
+#endif
 
 class RecordPool {
 public:
     // Blocks of up to kLargest bytes come from the calling thread's cache, larger ones from the
     // heap. A block may be freed on any thread; each thread keeps at most kKept blocks of a size
     // and hands the rest back to the heap, and frees its cache when it ends.
-    static void* allocate(std::size_t size);
-    static void deallocate(void* block, std::size_t size) noexcept;
+    static void* allocate(std::size_t size) {
+#ifndef RECORD_POOL_ASAN
+        if (size <= kLargest) {
+            const std::size_t c = classOf(size);
+            if (Block* block = cache_.head[c]) {
+                cache_.head[c] = block->next;
+                --cache_.count[c];
+                return block;
+            }
+        }
+#endif
+        return allocateSlow(size);
+    }
+    static void deallocate(void* block, std::size_t size) noexcept {
+#ifndef RECORD_POOL_ASAN
+        if (size <= kLargest && cache_.state == kArmed && block != nullptr) {
+            const std::size_t c = classOf(size);
+            if (cache_.count[c] < kKept) {
+                auto* kept = static_cast<Block*>(block);
+                kept->next = cache_.head[c];
+                cache_.head[c] = kept;
+                ++cache_.count[c];
+                return;
+            }
+        }
+#endif
+        deallocateSlow(block, size);
+    }
 
     static constexpr std::size_t kGrain = 16;
     static constexpr std::size_t kLargest = 256;
     static constexpr unsigned kKept = 512;
     // The blocks of that size the calling thread keeps now (for tests).
     static unsigned kept(std::size_t size);
-};
 
-// The standard allocator form of the pool, for the record maps.
-template <class T>
-class RecordAllocator {
-public:
-    using value_type = T;
+private:
+    static constexpr std::size_t kClasses = kLargest / kGrain;
+    // A thread's cache: unused until its first block, armed while it may keep blocks, gone once
+    // the thread's destructors have run.
+    enum State : uint8_t { kUnused, kArmed, kGone };
 
-    RecordAllocator() noexcept = default;
-    template <class U>
-    RecordAllocator(const RecordAllocator<U>&) noexcept {}
+    struct Block {
+        Block* next;
+    };
+    // Trivially destructible, so reading it costs no initialisation check and stays possible
+    // after the thread's destructors ran: blocks freed after that (by other thread-local or
+    // static objects) go straight to the heap.
+    struct Cache {
+        Block* head[kClasses];
+        unsigned count[kClasses];
+        State state;
+    };
+    static inline thread_local Cache cache_ = {};
 
-    T* allocate(std::size_t n) {
-        if (n > std::numeric_limits<std::size_t>::max() / sizeof(T)) {
-            throw std::bad_array_new_length();
-        }
-        return static_cast<T*>(RecordPool::allocate(n * sizeof(T)));
+    static std::size_t classOf(std::size_t size) {
+        return size == 0 ? 0 : (size - 1) / kGrain;
     }
-    void deallocate(T* block, std::size_t n) noexcept {
-        RecordPool::deallocate(block, n * sizeof(T));
-    }
-
-    template <class U>
-    bool operator==(const RecordAllocator<U>&) const noexcept {
-        return true;
-    }
-    template <class U>
-    bool operator!=(const RecordAllocator<U>&) const noexcept {
-        return false;
-    }
+    static void* allocateSlow(std::size_t size);
+    static void deallocateSlow(void* block, std::size_t size) noexcept;
+    friend struct RecordPoolRelease;
 };

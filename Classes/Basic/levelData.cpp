@@ -1,6 +1,7 @@
 #include "Basic/levelData.h"
 
 #include "Basic/NKTToolsEncrypt.h"
+#include "Basic/RecordMap.h"
 
 #include <cstring>
 
@@ -25,7 +26,7 @@ void levelData::store(std::string_view text) {
         fresh.reset(new unsigned char[size]);
         target = fresh.get();
     }
-    std::memcpy(target, text.data(), text.size());
+    recordkey::copyShort(target, text.data(), text.size());
     target[text.size()] = 0;
     if (obfuscated_ != 0) {
         NKTToolsEncrypt scrambler;

@@ -4,15 +4,20 @@
 #include "Basic/RecordCut.h"
 
 sLevelManage::sLevelManage()
-    : managers_(10), managerSeed_(keys::kManagerPair.seed), managerKey_(keys::kManagerPair.key) {}
+    : managerSeed_(keys::kManagerPair.seed), managerKey_(keys::kManagerPair.key) {}
 
 sLevelManage::~sLevelManage() = default;
 
 int sLevelManage::insert(const std::string& name, LevelManage* manager) {
-    if (manager == nullptr || managers_.count(name) != 0) {
+    if (manager == nullptr) {
         return 0;
     }
-    managers_.emplace(name, std::unique_ptr<LevelManage>(manager));
+    std::unique_ptr<LevelManage> owned(manager);
+    if (!managers_.tryEmplace(name, owned)) {
+        // The caller keeps it.
+        (void)owned.release();
+        return 0;
+    }
     return 1;
 }
 
@@ -26,13 +31,11 @@ int sLevelManage::insertCopy(const std::string& name, LevelManage* source) {
             return 0;
         }
     }
-    managers_.emplace(name, std::move(copy));
-    return 1;
+    return managers_.tryEmplace(name, copy) ? 1 : 0;
 }
 
 LevelManage* sLevelManage::getLevels(const std::string& name) const {
-    const auto it = managers_.find(name);
-    return it == managers_.end() ? nullptr : it->second.get();
+    return managers_.get(name);
 }
 
 void sLevelManage::clear() {
@@ -77,10 +80,10 @@ bool sLevelManage::setBuffer(const char* text, bool clearFirst) {
         const std::string body(inside.rest());
         auto manager = std::make_unique<LevelManage>();
         manager->setObfuscate(obfuscate_ != 0);
-        if (!manager->setBuffer(body.c_str(), true, BUFFER_TEXT) || managers_.count(name) != 0) {
+        if (!manager->setBuffer(body.c_str(), true, BUFFER_TEXT) ||
+            !managers_.tryEmplace(name, manager)) {
             return false;
         }
-        managers_.emplace(name, std::move(manager));
         rest.drop(part.size() + 4);
         if (rest.empty()) {
             return true;

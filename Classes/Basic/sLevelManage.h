@@ -5,11 +5,10 @@
 
 #include <memory>
 #include <string>
-#include <unordered_map>
 
 class sLevelManage : public def {
 public:
-    using ManagerMap = std::unordered_map<std::string, std::unique_ptr<LevelManage>>;
+    using ManagerMap = RecordMap<LevelManage>;
 
     sLevelManage();
     ~sLevelManage() override;

@@ -1,0 +1,323 @@
+#pragma once
+// The hash map of the record tree: text key to an owned child. Open addressing with linear
+// probing in one block from the record pool (hashes, then slots), so a record read from a packet
+// costs one block for its whole map; iteration runs over the slots, that is in hash order.
+
+#include "Basic/RecordPool.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <tuple>
+#include <utility>
+
+namespace recordkey {
+
+// Copies a few bytes without a call to memcpy (keys and values are mostly under 16 bytes).
+inline void copyShort(void* target, const void* source, std::size_t n) {
+    auto* to = static_cast<unsigned char*>(target);
+    const auto* from = static_cast<const unsigned char*>(source);
+    if (n > 16) {
+        std::memcpy(to, from, n);
+    } else if (n >= 8) {
+        std::memcpy(to, from, 8);
+        std::memcpy(to + n - 8, from + n - 8, 8);
+    } else if (n >= 4) {
+        std::memcpy(to, from, 4);
+        std::memcpy(to + n - 4, from + n - 4, 4);
+    } else if (n > 0) {
+        to[0] = from[0];
+        to[n / 2] = from[n / 2];
+        to[n - 1] = from[n - 1];
+    }
+}
+
+} // namespace recordkey
+
+template <class T>
+class RecordMap {
+public:
+    using key_type = std::string;
+    using mapped_type = std::unique_ptr<T>;
+    // Handed out as const only: a key never changes in place.
+    using value_type = std::pair<std::string, std::unique_ptr<T>>;
+    using size_type = std::size_t;
+
+    class const_iterator {
+    public:
+        using value_type = RecordMap::value_type;
+        using reference = const value_type&;
+        using pointer = const value_type*;
+        using difference_type = std::ptrdiff_t;
+        using iterator_category = std::forward_iterator_tag;
+
+        const_iterator() = default;
+        reference operator*() const { return map_->slots_[at_]; }
+        pointer operator->() const { return &map_->slots_[at_]; }
+        const_iterator& operator++() {
+            at_ = map_->nextUsed(at_ + 1);
+            return *this;
+        }
+        const_iterator operator++(int) {
+            const_iterator before = *this;
+            ++*this;
+            return before;
+        }
+        bool operator==(const const_iterator& other) const { return at_ == other.at_; }
+        bool operator!=(const const_iterator& other) const { return at_ != other.at_; }
+
+    private:
+        friend class RecordMap;
+        const_iterator(const RecordMap* map, size_type at) : map_(map), at_(at) {}
+
+        const RecordMap* map_ = nullptr;
+        size_type at_ = 0;
+    };
+    using iterator = const_iterator;
+
+    RecordMap() = default;
+    ~RecordMap() { release(); }
+    RecordMap(const RecordMap&) = delete;
+    RecordMap& operator=(const RecordMap&) = delete;
+    RecordMap(RecordMap&& other) noexcept
+        : hashes_(std::exchange(other.hashes_, nullptr)),
+          slots_(std::exchange(other.slots_, nullptr)), mask_(std::exchange(other.mask_, 0)),
+          size_(std::exchange(other.size_, 0)) {}
+    RecordMap& operator=(RecordMap&& other) noexcept {
+        if (this != &other) {
+            release();
+            hashes_ = std::exchange(other.hashes_, nullptr);
+            slots_ = std::exchange(other.slots_, nullptr);
+            mask_ = std::exchange(other.mask_, 0);
+            size_ = std::exchange(other.size_, 0);
+        }
+        return *this;
+    }
+
+    size_type size() const { return size_; }
+    bool empty() const { return size_ == 0; }
+    const_iterator begin() const { return const_iterator(this, nextUsed(0)); }
+    const_iterator end() const { return const_iterator(this, capacity()); }
+
+    const_iterator find(std::string_view key) const {
+        const size_type at = slotOf(key, hashOf(key));
+        return at == kNone ? end() : const_iterator(this, at);
+    }
+    size_type count(std::string_view key) const { return find(key) == end() ? 0 : 1; }
+    const std::unique_ptr<T>& at(std::string_view key) const {
+        const size_type slot = slotOf(key, hashOf(key));
+        if (slot == kNone) {
+            throw std::out_of_range("RecordMap::at");
+        }
+        return slots_[slot].second;
+    }
+    // The child under key, or null.
+    T* get(std::string_view key) const {
+        const size_type at = slotOf(key, hashOf(key));
+        return at == kNone ? nullptr : slots_[at].second.get();
+    }
+
+    // Takes value and answers true when key is absent; otherwise (or when the map cannot grow)
+    // value stays with the caller and the map is unchanged.
+    bool tryEmplace(std::string_view key, std::unique_ptr<T>& value) {
+        const uint32_t hash = hashOf(key);
+        if (slotOf(key, hash) != kNone) {
+            return false;
+        }
+        if (size_ + 1 > maxLoad(capacity())) {
+            grow(size_ + 1);
+        }
+        size_type at = hash & mask_;
+        while (hashes_[at] != 0) {
+            at = (at + 1) & mask_;
+        }
+        // Built in place: moving a short std::string costs a copy call of its own.
+        new (&slots_[at])
+            value_type(std::piecewise_construct, std::forward_as_tuple(key.data(), key.size()),
+                       std::forward_as_tuple(std::move(value)));
+        hashes_[at] = hash;
+        ++size_;
+        return true;
+    }
+
+    // Room for count entries without growing.
+    void reserve(size_type count) {
+        if (count > maxLoad(capacity())) {
+            grow(count);
+        }
+    }
+
+    size_type erase(std::string_view key) {
+        size_type hole = slotOf(key, hashOf(key));
+        if (hole == kNone) {
+            return 0;
+        }
+        slots_[hole].~value_type();
+        hashes_[hole] = 0;
+        --size_;
+        // Backward shift: an entry further on moves into the hole when the hole lies between
+        // its home slot and where it stands, so every probe still ends at the first empty slot.
+        for (size_type next = (hole + 1) & mask_; hashes_[next] != 0; next = (next + 1) & mask_) {
+            const size_type home = hashes_[next] & mask_;
+            if (((next - home) & mask_) >= ((next - hole) & mask_)) {
+                new (&slots_[hole]) value_type(std::move(slots_[next]));
+                slots_[next].~value_type();
+                hashes_[hole] = hashes_[next];
+                hashes_[next] = 0;
+                hole = next;
+            }
+        }
+        return 1;
+    }
+
+    // Destroys every child; the map keeps its room.
+    void clear() {
+        if (size_ == 0) {
+            return;
+        }
+        for (size_type at = 0; at < capacity(); ++at) {
+            if (hashes_[at] != 0) {
+                slots_[at].~value_type();
+                hashes_[at] = 0;
+            }
+        }
+        size_ = 0;
+    }
+
+    // A short-string hash over whole words: record keys are mostly under 16 bytes. Never 0,
+    // which marks an empty slot.
+    static uint32_t hashOf(std::string_view key) {
+        const auto* p = reinterpret_cast<const unsigned char*>(key.data());
+        size_type n = key.size();
+        uint64_t h = static_cast<uint64_t>(n) * 0x9E3779B97F4A7C15ull;
+        while (n > 16) {
+            h = rotl(h ^ (load64(p) * 0xA0761D6478BD642Full), 29) * 0xE7037ED1A0B428DBull;
+            p += 8;
+            n -= 8;
+        }
+        uint64_t a = 0;
+        uint64_t b = 0;
+        if (n >= 8) {
+            a = load64(p);
+            b = load64(p + n - 8);
+        } else if (n >= 4) {
+            a = load32(p);
+            b = load32(p + n - 4);
+        } else if (n > 0) {
+            a = (uint64_t{p[0]} << 16) | (uint64_t{p[n >> 1]} << 8) | p[n - 1];
+        }
+        h ^= (a * 0xC2B2AE3D27D4EB4Full) ^ rotl(b * 0x165667B19E3779F9ull, 32);
+        h ^= h >> 29;
+        h *= 0xBF58476D1CE4E5B9ull;
+        h ^= h >> 32;
+        const auto folded = static_cast<uint32_t>(h);
+        return folded == 0 ? 1 : folded;
+    }
+
+private:
+    static constexpr size_type kNone = ~size_type{0};
+    static constexpr size_type kSmallest = 2;
+
+    static uint64_t load64(const unsigned char* p) {
+        uint64_t v;
+        std::memcpy(&v, p, sizeof v);
+        return v;
+    }
+    static uint64_t load32(const unsigned char* p) {
+        uint32_t v;
+        std::memcpy(&v, p, sizeof v);
+        return v;
+    }
+    static uint64_t rotl(uint64_t v, unsigned bits) { return (v << bits) | (v >> (64 - bits)); }
+
+    // At most three quarters full, so a probe always meets an empty slot.
+    static size_type maxLoad(size_type capacity) { return capacity * 3 / 4; }
+    size_type capacity() const { return slots_ == nullptr ? 0 : mask_ + 1; }
+
+    static size_type slotsOffset(size_type capacity) {
+        const size_type bytes = capacity * sizeof(uint32_t);
+        return (bytes + alignof(value_type) - 1) / alignof(value_type) * alignof(value_type);
+    }
+    static size_type blockSize(size_type capacity) {
+        return slotsOffset(capacity) + capacity * sizeof(value_type);
+    }
+
+    size_type slotOf(std::string_view key, uint32_t hash) const {
+        if (size_ == 0) {
+            return kNone;
+        }
+        for (size_type at = hash & mask_;; at = (at + 1) & mask_) {
+            const uint32_t stored = hashes_[at];
+            if (stored == 0) {
+                return kNone;
+            }
+            if (stored == hash) {
+                const std::string& candidate = slots_[at].first;
+                if (candidate.size() == key.size() &&
+                    (key.empty() || std::memcmp(candidate.data(), key.data(), key.size()) == 0)) {
+                    return at;
+                }
+            }
+        }
+    }
+
+    size_type nextUsed(size_type at) const {
+        const size_type end = capacity();
+        while (at < end && hashes_[at] == 0) {
+            ++at;
+        }
+        return at;
+    }
+
+    void grow(size_type count) {
+        size_type capacity = kSmallest;
+        while (maxLoad(capacity) < count) {
+            capacity *= 2;
+        }
+        void* block = RecordPool::allocate(blockSize(capacity));
+        auto* hashes = static_cast<uint32_t*>(block);
+        std::memset(hashes, 0, capacity * sizeof(uint32_t));
+        auto* slots =
+            reinterpret_cast<value_type*>(static_cast<char*>(block) + slotsOffset(capacity));
+        const size_type mask = capacity - 1;
+        for (size_type from = 0; from < this->capacity(); ++from) {
+            if (hashes_[from] == 0) {
+                continue;
+            }
+            size_type to = hashes_[from] & mask;
+            while (hashes[to] != 0) {
+                to = (to + 1) & mask;
+            }
+            new (&slots[to]) value_type(std::move(slots_[from]));
+            slots_[from].~value_type();
+            hashes[to] = hashes_[from];
+        }
+        if (slots_ != nullptr) {
+            RecordPool::deallocate(hashes_, blockSize(this->capacity()));
+        }
+        hashes_ = hashes;
+        slots_ = slots;
+        mask_ = mask;
+    }
+
+    void release() {
+        if (slots_ == nullptr) {
+            return;
+        }
+        clear();
+        RecordPool::deallocate(hashes_, blockSize(capacity()));
+        hashes_ = nullptr;
+        slots_ = nullptr;
+        mask_ = 0;
+    }
+
+    uint32_t* hashes_ = nullptr;
+    value_type* slots_ = nullptr;
+    size_type mask_ = 0;
+    size_type size_ = 0;
+};
