@@ -74,20 +74,35 @@ char* LevelManage::getBuffer(int& length, int headerRoom, BUFFERTYPE type) const
     if (groups_.empty()) {
         return nullptr;
     }
-    std::string text;
     if (type == BUFFER_TEXT) {
+        // Sized first, then written straight into the array handed out.
+        size_t room = 0;
+        for (const auto& group : groups_) {
+            if (const Levels::EntryMap* entries = group.second->entries()) {
+                room += group.first.size() + 3 + recordcut::levelsTextRoom(*entries);
+            }
+        }
+        recordcut::Buffer buffer(headerRoom, room);
+        if (!buffer) {
+            return nullptr;
+        }
+        char* out = buffer.text();
         for (const auto& group : groups_) {
             const Levels::EntryMap* entries = group.second->entries();
             if (entries == nullptr) {
                 continue;
             }
-            text += '[';
-            text += group.first;
-            text += '=';
-            recordcut::appendLevelsText(text, *entries);
-            text += ']';
+            *out++ = '[';
+            recordkey::copyShort(out, group.first.data(), group.first.size());
+            out += group.first.size();
+            *out++ = '=';
+            out = recordcut::writeLevelsText(out, *entries);
+            *out++ = ']';
         }
-    } else if (!ToJson(text)) {
+        return buffer.finish(out, length);
+    }
+    std::string text;
+    if (!ToJson(text)) {
         return nullptr;
     }
     return recordcut::makeBuffer(text, headerRoom, length);

@@ -100,31 +100,44 @@ void Levels::clear() {
     entries_.reset();
 }
 
-void recordcut::appendLevelsText(std::string& out, const Levels::EntryMap& entries) {
+size_t recordcut::levelsTextRoom(const Levels::EntryMap& entries) {
+    size_t room = 0;
+    for (const auto& entry : entries) {
+        const int32_t bytes = entry.second->byteCount();
+        // key, ",", the value, and the "," before the next key (or the NUL after the last).
+        room += entry.first.size() + 1 + (bytes > 0 ? static_cast<size_t>(bytes) - 1 : 0) + 1;
+    }
+    return room == 0 ? 0 : room - 1;
+}
+
+char* recordcut::writeLevelsText(char* out, const Levels::EntryMap& entries) {
     bool first = true;
     for (const auto& entry : entries) {
         if (!first) {
-            out += ',';
+            *out++ = ',';
         }
         first = false;
-        out += entry.first;
-        out += ',';
-        entry.second->appendTo(out);
+        recordkey::copyShort(out, entry.first.data(), entry.first.size());
+        out += entry.first.size();
+        *out++ = ',';
+        out = entry.second->writeTo(out);
     }
+    return out;
 }
 
 char* Levels::getBuffer(int& length, int headerRoom, BUFFERTYPE type) const {
-    std::string text;
     if (type == BUFFER_TEXT) {
         if (!entries_) {
             return nullptr;
         }
-        recordcut::appendLevelsText(text, *entries_);
-    } else if (type == BUFFER_JSON) {
-        if (!ToJson(text, ':')) {
+        recordcut::Buffer buffer(headerRoom, recordcut::levelsTextRoom(*entries_));
+        if (!buffer) {
             return nullptr;
         }
-    } else {
+        return buffer.finish(recordcut::writeLevelsText(buffer.text(), *entries_), length);
+    }
+    std::string text;
+    if (type != BUFFER_JSON || !ToJson(text, ':')) {
         return nullptr;
     }
     return recordcut::makeBuffer(text, headerRoom, length);

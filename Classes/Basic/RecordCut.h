@@ -99,21 +99,51 @@ private:
     std::string_view rest_;
 };
 
-// Appends the record text of one record's entries: key, ",", value, ... without a last comma.
-void appendLevelsText(std::string& out, const Levels::EntryMap& entries);
+// The room the record text of one record's entries needs: key, ",", value, ... without a last
+// comma. Exact unless a value holds a NUL (its text then ends there).
+size_t levelsTextRoom(const Levels::EntryMap& entries);
+// Writes that text at out and answers its end. out has the room above plus one byte.
+char* writeLevelsText(char* out, const Levels::EntryMap& entries);
+
+// The array a writer hands out: header room (zeroed), then the text and a NUL.
+class Buffer {
+public:
+    Buffer(int headerRoom, size_t textRoom)
+        : room_(headerRoom < 0 ? 0 : static_cast<size_t>(headerRoom)) {
+        // Null when the total does not fit an int.
+        if (textRoom < static_cast<size_t>(INT_MAX) - room_) {
+            bytes_ = new char[room_ + textRoom + 1];
+            std::memset(bytes_, 0, room_);
+        }
+    }
+    ~Buffer() { delete[] bytes_; }
+    Buffer(const Buffer&) = delete;
+    Buffer& operator=(const Buffer&) = delete;
+
+    explicit operator bool() const { return bytes_ != nullptr; }
+    char* text() const { return bytes_ + room_; }
+    // Ends the text at end with its NUL and hands the array out.
+    char* finish(char* end, int& length) {
+        *end = '\0';
+        length = static_cast<int>(end + 1 - bytes_);
+        char* out = bytes_;
+        bytes_ = nullptr;
+        return out;
+    }
+
+private:
+    size_t room_;
+    char* bytes_ = nullptr;
+};
 
 // header room (zeroed), the text, a NUL. Null when the total does not fit an int.
 inline char* makeBuffer(const std::string& text, int headerRoom, int& length) {
-    const size_t room = headerRoom < 0 ? 0 : static_cast<size_t>(headerRoom);
-    const size_t total = room + text.size() + 1;
-    if (total > static_cast<size_t>(INT_MAX)) {
+    Buffer buffer(headerRoom, text.size());
+    if (!buffer) {
         return nullptr;
     }
-    char* buffer = new char[total];
-    std::memset(buffer, 0, room);
-    std::memcpy(buffer + room, text.c_str(), text.size() + 1);
-    length = static_cast<int>(total);
-    return buffer;
+    std::memcpy(buffer.text(), text.c_str(), text.size());
+    return buffer.finish(buffer.text() + text.size(), length);
 }
 
 } // namespace recordcut

@@ -55,15 +55,23 @@ std::string levelData::read() const {
     return clear;
 }
 
-void levelData::appendTo(std::string& out) const {
+char* levelData::writeTo(char* out) const {
     const unsigned char* stored = bytes();
     if (stored == nullptr) {
-        return;
+        return out;
     }
+    const auto size = static_cast<size_t>(count_);
     if (obfuscated_ != 0) {
-        out += read();
-        return;
+        NKTToolsEncrypt scrambler;
+        scrambler.SetNewEncryptKey(seed_, key_, 0);
+        scrambler.DecryptUp(stored, reinterpret_cast<unsigned char*>(out), size);
+    } else {
+        recordkey::copyShort(out, stored, size);
     }
-    const char* text = reinterpret_cast<const char*>(stored);
-    out.append(text, strnlen(text, static_cast<size_t>(count_)));
+    // The text ends at its first NUL (the last of the bytes, unless the value holds one).
+    size_t length = 0;
+    while (length + 1 < size && out[length] != '\0') {
+        ++length;
+    }
+    return out + length;
 }

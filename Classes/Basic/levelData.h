@@ -25,8 +25,9 @@ public:
     // The clear text. The stored bytes are never touched: an obfuscated value is unscrambled in
     // a copy, so reads can never disturb each other.
     std::string read() const;
-    // Appends what read() answers, without the copy for a value in clear.
-    void appendTo(std::string& out) const;
+    // Writes what read() answers at out and answers its end; writes up to byteCount() bytes
+    // (the text and its NUL).
+    char* writeTo(char* out) const;
 
     // Null when no bytes are stored.
     const unsigned char* bytes() const;
