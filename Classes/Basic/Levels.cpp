@@ -150,6 +150,43 @@ char* Levels::getBuffer(BUFFERTYPE type) const {
 
 bool Levels::readText(std::string_view text) {
     clear();
+    // One pass finds every comma; the tokens are then cut between them as the split step cuts
+    // them (a comma at the start of the rest makes the whole rest one token).
+    constexpr size_t kMost = 64;
+    uint32_t commas[kMost];
+    const size_t count = recordcut::findAll(text, ',', commas, kMost);
+    if (count > kMost) {
+        return readTextSlowly(text);
+    }
+    size_t start = 0;
+    size_t next = 0;
+    const auto cut = [&]() {
+        if (next == count || commas[next] == start) {
+            const std::string_view whole = text.substr(start);
+            start = text.size();
+            return whole;
+        }
+        const std::string_view token = text.substr(start, commas[next] - start);
+        start = commas[next++] + 1;
+        return token;
+    };
+    while (start < text.size()) {
+        const std::string_view key = cut();
+        if (start >= text.size()) {
+            return false;
+        }
+        if (!entries_) {
+            // Room for as many pairs as the commas allow, so the map is made once.
+            ensureMap().reserve((count + 1) / 2);
+        }
+        if (insertValue(key, cut()) == 0) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool Levels::readTextSlowly(std::string_view text) {
     recordcut::Cursor rest(text);
     while (!rest.empty()) {
         const std::string_view key = rest.cut(',');
@@ -157,7 +194,6 @@ bool Levels::readText(std::string_view text) {
             return false;
         }
         if (!entries_) {
-            // Room for as many pairs as the commas allow, so the map is made once.
             ensureMap().reserve((recordcut::count(text, ',') + 1) / 2);
         }
         if (insertValue(key, rest.cut(',')) == 0) {

@@ -85,6 +85,8 @@ private:
     EntryMap& ensureMap();
     int insertValue(std::string_view key, std::string_view text);
     bool readText(std::string_view text);
+    // The same for a text with more commas than readText tracks at once.
+    bool readTextSlowly(std::string_view text);
 
     std::optional<EntryMap> entries_;
     uint8_t obfuscate_ = 0;

@@ -52,6 +52,35 @@ inline size_t find(std::string_view text, char c) {
     return n;
 }
 
+// Stores the positions of the first most occurrences of c in text at found; answers how many
+// there are (more than most when the text holds more, which are then not all stored).
+inline size_t findAll(std::string_view text, char c, uint32_t* found, size_t most) {
+    const char* p = text.data();
+    const size_t n = text.size();
+    const uint64_t pattern = detail::kOnes * static_cast<unsigned char>(c);
+    size_t count = 0;
+    size_t at = 0;
+    for (; at + 8 <= n; at += 8) {
+        for (uint64_t hit = detail::matches(detail::load(p + at), pattern); hit != 0;
+             hit &= hit - 1) {
+            if (count == most) {
+                return most + 1;
+            }
+            found[count++] =
+                static_cast<uint32_t>(at + static_cast<size_t>(__builtin_ctzll(hit)) / 8);
+        }
+    }
+    for (; at < n; ++at) {
+        if (p[at] == c) {
+            if (count == most) {
+                return most + 1;
+            }
+            found[count++] = static_cast<uint32_t>(at);
+        }
+    }
+    return count;
+}
+
 // How often c occurs in text.
 inline size_t count(std::string_view text, char c) {
     const char* p = text.data();

@@ -52,6 +52,23 @@ TEST(RecordText, LevelsReaderTable) {
         EXPECT_EQ(c.ok, r.setBuffer(c.text, BUFFER_TEXT)) << c.text;
         EXPECT_EQ(c.pairs, pairsOf(r)) << c.text;
     }
+    // The same behind pairs read before: the reader tracks a few dozen commas at once and goes
+    // on token by token in a longer text; both must cut alike.
+    for (const int before : {20, 40}) {
+        std::string prefix;
+        Pairs expected;
+        for (int i = 0; i < before; ++i) {
+            prefix += "p" + std::to_string(i) + ",v" + std::to_string(i) + ",";
+            expected["p" + std::to_string(i)] = "v" + std::to_string(i);
+        }
+        for (const Case& c : cases) {
+            Pairs all = expected;
+            all.insert(c.pairs.begin(), c.pairs.end());
+            Levels r;
+            EXPECT_EQ(c.ok, r.setBuffer((prefix + c.text).c_str(), BUFFER_TEXT)) << c.text;
+            EXPECT_EQ(all, pairsOf(r)) << before << " pairs before " << c.text;
+        }
+    }
     Levels r;
     EXPECT_TRUE(r.setBuffer("", BUFFER_TEXT));
     EXPECT_EQ(nullptr, r.entries()); // the empty text leaves a new record
