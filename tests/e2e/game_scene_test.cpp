@@ -437,6 +437,11 @@ TEST_F(GameSceneE2E, LostGameServerBringsTheHallBackInTheSameScene) {
     EXPECT_NE(scene->getHallLayer(), first);
     EXPECT_EQ(scene->getGameLayer(), nullptr);
     EXPECT_FALSE(hostkit::Settings::get().getBool("CloseSocket"));
+    // A hall entry while suspended closes an open reconnect prompt.
+    hostkit::Node* reconnectPrompt = hostkit::create<hostkit::Node>();
+    scene->add(reconnectPrompt, 0, "GAMEPROMPT");
+    scene->ReturnToHall();
+    EXPECT_EQ(scene->childByName("GAMEPROMPT"), nullptr);
     // Suspended: no ping 10 s after the new hall opened.
     const size_t pings = servers_->receivedCount(0, MSG_PING);
     driver_.advance(11);
