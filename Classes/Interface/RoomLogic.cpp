@@ -135,14 +135,17 @@ void removeFrom(std::vector<T*>& set, T* observer) {
 }
 
 // An observer may remove itself or others (a table screen closing inside its handler), so the
-// walk goes over a snapshot and asks the live set before each call.
+// walk goes over a snapshot and asks the live set before each call. It may even end the room
+// logic (the program closing from a handler): the walk keeps the object until it returns and
+// offers nobody else once it is gone.
 template <class T, class Call>
-void dispatchOver(const std::vector<T*>& live, const Call& call) {
+void dispatchOver(RoomLogic* logic, const std::vector<T*>& live, const Call& call) {
+    const hostkit::RefPtr<RoomLogic> keep(logic);
     const std::vector<T*> snapshot = live;
     for (T* observer : snapshot) {
         if (std::find(live.begin(), live.end(), observer) == live.end())
             continue;
-        if (call(observer))
+        if (call(observer) || RoomLogic::existing() != logic)
             return;
     }
 }
@@ -166,11 +169,11 @@ void RoomLogic::removeGameObServer(IGameMessage* observer) {
 }
 
 void RoomLogic::dispatchRoomMessage(const RoomCall& call) {
-    dispatchOver(roomObservers_, call);
+    dispatchOver(this, roomObservers_, call);
 }
 
 void RoomLogic::dispatchGameMessage(const GameCall& call) {
-    dispatchOver(gameObservers_, call);
+    dispatchOver(this, gameObservers_, call);
 }
 
 // --- table factories ---

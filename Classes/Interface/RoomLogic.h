@@ -87,7 +87,8 @@ public:
     size_t roomObserverCount() const { return roomObservers_.size(); }
     size_t gameObserverCount() const { return gameObservers_.size(); }
     // Offers the call to each observer (in the order they came) until one answers true. The
-    // walk goes over the observers present at its start and skips those removed meanwhile.
+    // walk goes over the observers present at its start and skips those removed meanwhile; it
+    // ends when an observer destroys the room logic.
     void dispatchRoomMessage(const RoomCall& call);
     void dispatchGameMessage(const GameCall& call);
 

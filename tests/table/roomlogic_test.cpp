@@ -352,6 +352,34 @@ TEST_F(RoomLogicTest, AGameObserverDestroyedInsideItsHandler) {
     EXPECT_FALSE(handlers().has(MSG_LEAVE_ROOM_OK));
 }
 
+// An observer that ends the room logic itself inside a dispatch (the program closing from a
+// handler): the walk stops there without reading the freed logic, and the observers left
+// behind leave later without making it again.
+TEST_F(RoomLogicTest, TheRoomLogicDestroyedInsideADispatch) {
+    Log calls;
+    auto first = std::make_unique<LoggingObserver>(calls, "first ", 0);
+    auto second = std::make_unique<LoggingObserver>(calls, "second ", 0);
+    first->during = [] { RoomLogic::DestroySingletonPtr(); };
+    EXPECT_EQ(deliver(received(MSG_JOIN_ROOM_REFUSED, 0, "")), 1);
+    EXPECT_EQ(calls, (Log{"first JoinGameRoomError 10303"}));
+    EXPECT_EQ(RoomLogic::existing(), nullptr);
+    first.reset();
+    second.reset();
+    EXPECT_EQ(RoomLogic::existing(), nullptr);
+
+    auto table = std::make_unique<TableObserver>(log_, 0);
+    auto other = std::make_unique<TableObserver>(log_, 0);
+    table->AddEventListener(MSG_PLAYER_READY);
+    table->during = [] { RoomLogic::DestroySingletonPtr(); };
+    EXPECT_EQ(deliver(received(MSG_PLAYER_READY, 3, "Account,acc2")), 1);
+    EXPECT_EQ(log_, (Log{"20003 Levels acc2"}));
+    EXPECT_EQ(RoomLogic::existing(), nullptr);
+    table.reset();
+    other.reset();
+    EXPECT_EQ(RoomLogic::existing(), nullptr);
+    EXPECT_FALSE(handlers().has(MSG_PLAYER_READY));
+}
+
 TEST_F(RoomLogicTest, TableFactoriesKeepTheFirstBinding) {
     int made = 0;
     EXPECT_TRUE(logic().BindGame("GPokerTest", [&made]() -> hostkit::Node* {
