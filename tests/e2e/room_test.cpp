@@ -494,4 +494,252 @@ TEST_F(RoomE2E, TheHallsAddressAnswerLeadsToTheCreate) {
     EXPECT_TRUE(hall.waitClosed()) << "the hall's link was replaced";
 }
 
+// The hall names game server 1 (1201); the game connects there and logs in, and the game
+// server then fails the login in every way it can. The 10 s login check ends each at the login
+// scene with "CloseSocket"; a server that closes takes the login flag with it first and does
+// not send the player to the login scene by itself.
+TEST_F(RoomE2E, AGameServerFailingBetweenTheAddressAnswerAndTheLogin) {
+    struct Case {
+        HookAction action;
+        bool closes;
+    };
+    for (const Case& c : {Case{HookAction::Close, true}, Case{HookAction::Withhold, false},
+                          Case{HookAction::Malformed, false}}) {
+        SCOPED_TRACE("action " + std::to_string(int(c.action)));
+        scenes_.witchScene(CCSceneList::SceneId_Game, false);
+        driver_.step();
+        logic().initHallMessage();
+        hostkit::Settings::get().setBool("CloseSocket", false);
+        servers_->clearHooks();
+        Hook hook;
+        hook.action = c.action;
+        hook.malformedId = MSG_LOGIN_OK;
+        hook.malformedBodyType = localserver::kManagersBody;
+        servers_->setHook(1, MSG_LOGIN, hook);
+        Log calls;
+        LoggingObserver observer(calls);
+        createParameters(2, 10);
+        const size_t logins = servers_->receivedCount(1, MSG_LOGIN);
+
+        hktest::LoopbackPeer hall;
+        ASSERT_NE(config_.CilentOL("127.0.0.1", hall.port()), nullptr);
+        ASSERT_TRUE(hall.accept());
+        ASSERT_EQ(config_.Sends(MSG_CREATE_SERVER, "ann"), 1);
+        hktest::PeerPacket asked;
+        ASSERT_TRUE(hall.receive(asked));
+        ASSERT_TRUE(hall.sendPacket(MSG_CREATE_SERVER_OK, 3, "ann",
+                                    "IPv4,127.0.0.1,PORT," + std::to_string(servers_->gamePort(1)) +
+                                        ",GameType,G13_Corvell_1,GameRoom," +
+                                        LocalServers::roomPrefix(1, 2) + "0000"));
+        ASSERT_TRUE(pumpUntil([&] { return config_.getCurrentGameSrv() != nullptr; }));
+        ASSERT_TRUE(servers_->awaitReceived(1, MSG_LOGIN, logins + 1));
+        if (c.closes) {
+            ASSERT_TRUE(pumpUntil([&] { return config_.isPingSuspended(); }));
+            EXPECT_FALSE(logic().GetGameSrvConnect());
+        }
+        driver_.advance(9.9);
+        EXPECT_FALSE(atLogin());
+        driver_.advance(0.2);
+        driver_.step();
+        EXPECT_TRUE(atLogin());
+        EXPECT_TRUE(hostkit::Settings::get().getBool("CloseSocket"));
+        EXPECT_TRUE(calls.empty());
+        EXPECT_EQ(servers_->receivedCount(1, MSG_CREATE_ROOM), 0u);
+        config_.clear();
+        config_.setCurrentGameSrv(nullptr);
+        config_.setPingSuspended(false);
+        logic().SetGameSrvConnect(false);
+    }
+}
+
+struct BadAnswer {
+    int hooked;   // the request the server answers with `reply`
+    Packet reply; // what it sends instead
+    bool join;    // the join road (else create)
+    bool dropped; // the link cannot read it: the wait ends it 10 s later
+};
+
+// Answers no observer may see: a seat record that does not parse, bodies of the wrong record
+// type, a room number with other characters than digits. Each gives -1 (the game scene's way to
+// the login scene), or the 10 s wait ends it when the link drops the packet; nothing reaches
+// the observer and no request follows a bad login answer.
+TEST_F(RoomE2E, BadAnswersNeverReachTheObserver) {
+    using localserver::kFieldsBody;
+    using localserver::kGroupsBody;
+    using localserver::kManagersBody;
+    const std::vector<BadAnswer> cases = {
+        {MSG_JOIN_ROOM,
+         {"ann", MSG_JOIN_ROOM_OK, kGroupsBody, "[ann=SeatNum,1,SeatNum,2]"},
+         true,
+         true},
+        {MSG_JOIN_ROOM,
+         {"ann", MSG_JOIN_ROOM_OK, kGroupsBody, "[ann=SeatNum,1][ann=SeatNum,2]"},
+         true,
+         true},
+        {MSG_JOIN_ROOM, {"ann", MSG_JOIN_ROOM_OK, kGroupsBody, "[ann=SeatNum]"}, true, true},
+        {MSG_JOIN_ROOM,
+         {"ann", MSG_JOIN_ROOM_OK, kFieldsBody, "SeatNum,1,RoundCount,10"},
+         true,
+         false},
+        {MSG_JOIN_ROOM,
+         {"ann", MSG_JOIN_ROOM_OK, kManagersBody, "[^ann=[g=SeatNum,1]^]"},
+         true,
+         false},
+        {MSG_LOGIN,
+         {"ann", MSG_LOGIN_OK, kGroupsBody, "[userdb=name,ann,pid,A,Id,7]"},
+         false,
+         false},
+        {MSG_LOGIN, {"ann", MSG_LOGIN_OK, kFieldsBody, "name,ann,pid,A,Id,7"}, true, false},
+        {MSG_CREATE_ROOM,
+         {"ann", MSG_CREATE_ROOM_OK, kGroupsBody, "[r=roomNumber,101234]"},
+         false,
+         false},
+        {MSG_CREATE_ROOM,
+         {"ann", MSG_CREATE_ROOM_OK, kFieldsBody, "roomNumber,10a234,SeatNum,0"},
+         false,
+         false},
+        {MSG_CREATE_ROOM,
+         {"ann", MSG_CREATE_ROOM_OK, kFieldsBody, "roomNumber,-10234,SeatNum,0"},
+         false,
+         false},
+        {MSG_CREATE_ROOM,
+         {"ann", MSG_CREATE_ROOM_OK, kFieldsBody, "roomNumber,10/../1,SeatNum,0"},
+         false,
+         false},
+    };
+    for (const BadAnswer& c : cases) {
+        SCOPED_TRACE(std::to_string(c.reply.id) + " type " + std::to_string(c.reply.bodyType) +
+                     " " + c.reply.body);
+        scenes_.witchScene(CCSceneList::SceneId_Game, false);
+        driver_.step();
+        login_ = nullptr; // gone with the switch
+        logic().initHallMessage();
+        hostkit::Settings::get().setBool("CloseSocket", false);
+        servers_->clearHooks();
+        Hook hook;
+        hook.action = HookAction::Replace;
+        hook.replies = {c.reply};
+        servers_->setHook(0, c.hooked, hook);
+        Log calls;
+        LoggingObserver observer(calls);
+        createParameters(2, 10);
+        logic().SetGameNumber(LocalServers::roomPrefix(0, 2) + "0000");
+        game_->results.clear();
+        const size_t requests =
+            servers_->receivedCount(0, MSG_CREATE_ROOM) + servers_->receivedCount(0, MSG_JOIN_ROOM);
+        connectTo(0);
+        ASSERT_EQ(c.join ? logic().JoinGameSrv() : logic().InGameSrv(), 1);
+        if (c.dropped) {
+            ASSERT_TRUE(pumpUntil([&] { return logic().GetGameSrvConnect(); }));
+            driver_.advance(9.9);
+            EXPECT_FALSE(atLogin());
+            driver_.advance(0.2);
+            driver_.step();
+            EXPECT_TRUE(hostkit::Settings::get().getBool("CloseSocket"));
+            EXPECT_TRUE(atLogin());
+        } else {
+            ASSERT_TRUE(pumpUntil([&] { return sawResult(-1); }));
+            // A marker the server answers: nothing was sent after the bad answer but it.
+            const size_t pings = servers_->receivedCount(0, MSG_PING);
+            ASSERT_EQ(config_.Sends(MSG_PING, "ann"), 1);
+            ASSERT_TRUE(servers_->awaitReceived(0, MSG_PING, pings + 1));
+            driver_.step();
+        }
+        EXPECT_TRUE(calls.empty());
+        EXPECT_EQ(servers_->receivedCount(0, MSG_CREATE_ROOM) +
+                      servers_->receivedCount(0, MSG_JOIN_ROOM),
+                  requests + (c.hooked == MSG_LOGIN ? 0 : 1));
+        config_.clear();
+        logic().SetGameSrvConnect(false);
+    }
+}
+
+// A second create before the first is answered (a double tap): two logins, two requests; the
+// server makes one room and refuses the second request, the first answer cancels the waits
+// and nothing expires later.
+TEST_F(RoomE2E, ASecondCreateWhileOneIsPending) {
+    LoggingObserver observer(log_);
+    createParameters(2, 10);
+    connectTo(0);
+    ASSERT_EQ(logic().InGameSrv(), 1);
+    ASSERT_EQ(logic().InGameSrv(), 1);
+    ASSERT_TRUE(pumpUntil([&] { return log_.size() >= 2; }));
+    ASSERT_EQ(servers_->rooms().size(), 1u);
+    const std::string room = servers_->rooms()[0].number;
+    EXPECT_EQ(log_, (Log{"InGameRoom " + room, "CreateRoomError 10202"}));
+    EXPECT_EQ(servers_->receivedCount(0, MSG_LOGIN), 2u);
+    EXPECT_EQ(servers_->receivedCount(0, MSG_CREATE_ROOM), 2u);
+    EXPECT_FALSE(driver_.scene()->isScheduled(RoomLogic::kWaitTimer));
+    EXPECT_FALSE(driver_.scene()->isScheduled(RoomLogic::kCheckTimer));
+    driver_.advance(11);
+    EXPECT_FALSE(atLogin());
+    EXPECT_EQ(results(), (std::vector<int>{1, 1, 1, 1}));
+}
+
+// Address answers whose connect fails end the request (-1, the loading overlay goes) without
+// a current game server; one that connects replaces the current record, which is freed once
+// (AddressSanitizer watches both).
+TEST_F(RoomE2E, AddressAnswersOnFailedAndReplacedConnects) {
+    LoggingObserver observer(log_);
+    createParameters(2, 10);
+    const std::string closed =
+        "IPv4,127.0.0.1,PORT," + std::to_string(hktest::LoopbackPeer::closedPort()) +
+        ",GameType,G13_Corvell_1,GameRoom," + LocalServers::roomPrefix(0, 2) + "0000";
+    for (int id : {MSG_CREATE_SERVER_OK, MSG_JOIN_SERVER_OK}) {
+        SCOPED_TRACE(id);
+        LoadingEvents events;
+        game_->results.clear();
+        hktest::LoopbackPeer hall;
+        ASSERT_NE(config_.CilentOL("127.0.0.1", hall.port()), nullptr);
+        ASSERT_TRUE(hall.accept());
+        ASSERT_EQ(config_.Sends(MSG_PING, "ann"), 1);
+        hktest::PeerPacket ping;
+        ASSERT_TRUE(hall.receive(ping));
+        ASSERT_TRUE(hall.sendPacket(id, 3, "ann", closed));
+        ASSERT_TRUE(pumpUntil([&] { return sawResult(-1); }));
+        EXPECT_EQ(events.seen, (std::vector<std::string>{"HallEvent.REMOVE.LOADING"}));
+        EXPECT_EQ(config_.getCurrentGameSrv(), nullptr);
+        EXPECT_TRUE(hall.waitClosed()) << "the hall's link was given up for the connect";
+    }
+    // Game server 0 names game server 1: the game moves there and logs in again.
+    createRoom(2, 10);
+    const Levels* first = config_.getCurrentGameSrv();
+    ASSERT_NE(first, nullptr);
+    log_.clear();
+    ASSERT_TRUE(servers_->push(
+        0, "ann",
+        Packet{"ann", MSG_CREATE_SERVER_OK, localserver::kFieldsBody,
+               "IPv4,127.0.0.1,PORT," + std::to_string(servers_->gamePort(1)) +
+                   ",GameType,G13_Corvell_1,GameRoom," + LocalServers::roomPrefix(1, 2) + "0000"}));
+    ASSERT_TRUE(pumpUntil([&] { return servers_->receivedCount(1, MSG_LOGIN) == 1; }));
+    ASSERT_NE(config_.getCurrentGameSrv(), nullptr);
+    EXPECT_EQ(config_.getCurrentGameSrv()->getIntValue("PORT"), servers_->gamePort(1));
+    ASSERT_TRUE(pumpUntil([&] { return !log_.empty(); }));
+    EXPECT_EQ(log_, (Log{"CreateRoomError 10202"})) << "ann sits in her room on server 0";
+}
+
+// The room logic goes (program end) while a login is out: the answer and the 10 s check find
+// nobody, nothing is sent, and the observers still registered leave without making it again.
+TEST_F(RoomE2E, TheRoomLogicDestroyedWithALoginOut) {
+    auto observer = std::make_unique<LoggingObserver>(log_);
+    Log table;
+    auto seated = std::make_unique<SitDownObserver>(table);
+    createParameters(2, 10);
+    connectTo(0);
+    ASSERT_EQ(logic().InGameSrv(), 1);
+    RoomLogic::DestroySingletonPtr();
+    ASSERT_TRUE(pumpUntil([&] { return !game_->results.empty(); }));
+    EXPECT_EQ(game_->results, (std::vector<int>{0})) << "the login answer found nobody";
+    driver_.advance(11);
+    EXPECT_FALSE(atLogin());
+    EXPECT_FALSE(hostkit::Settings::get().getBool("CloseSocket"));
+    observer.reset();
+    seated.reset();
+    EXPECT_EQ(RoomLogic::existing(), nullptr);
+    EXPECT_FALSE(Singleton<cAutoFun>::mSingleton->has(MSG_PLAYER_SAT));
+    ASSERT_EQ(config_.Sends(MSG_PING, "ann"), 1);
+    ASSERT_TRUE(servers_->awaitReceived(0, MSG_PING, 1));
+    EXPECT_EQ(servers_->receivedCount(0, MSG_CREATE_ROOM), 0u);
+}
+
 } // namespace
