@@ -16,10 +16,15 @@ std::string digestOf(const std::string& account, const std::string& password) {
                                 static_cast<unsigned>(text.size()));
 }
 
+// Names go into record texts other players read (as keys, group and manager names) and into
+// the room's result text "account:nickname:points}".
+bool fitsRecordText(const std::string& name) {
+    return name.find_first_of(",[]=^:}") == std::string::npos;
+}
+
 // A nickname the record text and the screens can carry.
 bool acceptableNickname(const std::string& name) {
-    return !name.empty() && name.size() <= 24 && name != "0" &&
-           name.find_first_of(",[]=^:}") == std::string::npos;
+    return !name.empty() && name.size() <= 24 && name != "0" && fitsRecordText(name);
 }
 
 } // namespace
@@ -112,7 +117,8 @@ void LocalServers::Impl::handleLogin(const ConnectionPtr& conn, const Packet& pa
             sendTo(conn, bare(MSG_LOGIN_REFUSED_HALT, name));
             return;
         }
-        if (name.empty() || pass.empty() || name.size() >= static_cast<size_t>(kNameField)) {
+        if (name.empty() || pass.empty() || name.size() >= static_cast<size_t>(kNameField) ||
+            !fitsRecordText(name)) {
             sendTo(conn, bare(MSG_LOGIN_REFUSED, name));
             return;
         }

@@ -120,6 +120,28 @@ TEST_F(LoginServer, ReturningPlayerAndTheRefusals) {
     EXPECT_TRUE(before.empty());
 }
 
+// An account becomes a group and manager name in the seat records, hands and scores other
+// players get, and a field of the room's result text: a name the record text cannot carry
+// there is refused at registration, so it cannot break the answers of a whole room.
+TEST_F(LoginServer, AccountNamesTheRecordTextCannotCarryAreRefused) {
+    startServers();
+    for (const char* name : {"a=b", "c:d", "e}f", "g^h", "="}) {
+        RawClient client;
+        ASSERT_TRUE(client.connect(servers_->loginPort()));
+        ASSERT_TRUE(client.send(MSG_LOGIN, "x", std::string("name,") + name + ",pass,pw"));
+        Answer a;
+        ASSERT_TRUE(client.receive(a));
+        EXPECT_EQ(a.id, MSG_LOGIN_REFUSED) << name;
+        EXPECT_FALSE(servers_->account(name).has_value()) << name;
+    }
+    RawClient fine;
+    ASSERT_TRUE(fine.connect(servers_->loginPort()));
+    ASSERT_TRUE(fine.send(MSG_LOGIN, "x", "name,o_Xy-9.z@w,pass,pw"));
+    Answer a;
+    ASSERT_TRUE(fine.receive(a));
+    EXPECT_EQ(a.id, MSG_LOGIN_OK);
+}
+
 TEST_F(LoginServer, MaintenanceAnswers1005) {
     localserver::ServerOptions options;
     options.maintenance = true;
