@@ -1,4 +1,6 @@
 #include "CConfig/CCConfig.h"
+#include "Interface/RoomEventMessage.h"
+#include "Interface/RoomLogic.h"
 #include "hostkit/base/Log.h"
 #include "hostkit/java/JavaBridge.h"
 #include "playerdb/cPlayer.h"
@@ -6,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -315,8 +318,10 @@ TEST(CCConfig, ResetDataForgetsTheRoomEverywhereAndTwiceEqualsOnce) {
     player.setRoundALL(20);
     player.setIsRoundEND(true);
     config.setResumeAnswer(new Levels());
+    RoomLogic::getSingletonPtr()->setRequestedRoomNumber("201234");
     for (int pass = 0; pass < 2; ++pass) {
         config.ResetData();
+        EXPECT_EQ(RoomLogic::getSingletonPtr()->getRequestedRoomNumber(), "-1") << pass;
         const Levels* user = player.getLevel("userdb", "userdb");
         ASSERT_NE(user, nullptr);
         EXPECT_EQ(user->getStrValue("roomNumber"), "0") << pass;
@@ -346,6 +351,20 @@ TEST(CCConfig, ResetDataAddsNoKeysAndCopesWithoutTheUserGroup) {
     player.setRoundALL(3);
     config.ResetData();
     EXPECT_EQ(player.getRoundALL(), 0);
+}
+
+// The configuration's end takes the room logic with it, observers still registered or not; an
+// observer that ends later leaves without making it again.
+TEST(CCConfig, ItsEndDestroysTheRoomLogic) {
+    auto observer = std::make_unique<RoomEventMessage>();
+    {
+        CCConfig config;
+        ASSERT_NE(RoomLogic::existing(), nullptr);
+        EXPECT_EQ(RoomLogic::existing()->roomObserverCount(), 1u);
+    }
+    EXPECT_EQ(RoomLogic::existing(), nullptr);
+    observer.reset();
+    EXPECT_EQ(RoomLogic::existing(), nullptr);
 }
 
 TEST(CCConfig, StartsWithTheDocumentedFlagsAndCounters) {
