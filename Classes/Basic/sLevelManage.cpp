@@ -38,6 +38,10 @@ LevelManage* sLevelManage::getLevels(const std::string& name) const {
     return managers_.get(name);
 }
 
+int sLevelManage::delLevels(const std::string& name) {
+    return managers_.erase(name) != 0 ? 1 : 0;
+}
+
 void sLevelManage::clear() {
     managers_.clear();
 }

@@ -20,6 +20,8 @@ public:
     // 0 when the name is present, the source is null or a group fails to copy; else 1.
     int insertCopy(const std::string& name, LevelManage* source);
     LevelManage* getLevels(const std::string& name) const;
+    // Frees the manager of that name; 0 when there is none.
+    int delLevels(const std::string& name);
     void clear();
 
     // Null when there is no manager. Managers without groups are left out.

@@ -2,7 +2,7 @@
 
 #include "Scene/GameScene.h"
 #include "Scene/LoadScene.h"
-
+#include "Scene/LoginScene.h"
 #include "hostkit/scene/Director.h"
 #include "hostkit/scene/Scene.h"
 
@@ -32,13 +32,13 @@ hostkit::Scene* CCSceneList::getNextScene(int id) {
     auto maker = makers_.find(id);
     if (maker != makers_.end()) {
         scene = maker->second();
+    } else if (id == SceneId_Login) {
+        scene = hostkit::create<LoginScene>();
     } else if (id == SceneId_Game3 || id == SceneId_Game) {
         scene = hostkit::create<GameScene>();
     } else if (id == SceneId_Loading) {
         scene = LoadScene::createScene();
     }
-    // The login scene joins the program with its screens; until then its id makes no scene,
-    // like any other id.
     if (scene != nullptr && (id == SceneId_Game3 || id == SceneId_Game))
         scene->setTag(kGameSceneTag);
     return scene;

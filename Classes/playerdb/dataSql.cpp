@@ -13,6 +13,18 @@ int dataSql::insert(sLevelManage* tables) {
     return 1;
 }
 
+LevelManage* dataSql::insert(const std::string& name, LevelManage* table) {
+    if (table == nullptr)
+        return nullptr;
+    if (!tables_)
+        tables_ = std::make_unique<sLevelManage>();
+    if (tables_->getLevels(name) == table)
+        return table;
+    tables_->delLevels(name);
+    tables_->insert(name, table);
+    return table;
+}
+
 Levels* dataSql::getLevel(const std::string& table, const std::string& group) const {
     if (!tables_)
         return nullptr;

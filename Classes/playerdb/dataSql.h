@@ -23,6 +23,10 @@ public:
     // "name", "pid" and "Id" of "userdb" / "userdb" into account, pid and user id when that
     // group exists. Handing in the tables already held keeps them. 1.
     int insert(sLevelManage* tables);
+    // Puts one table into the store under name, taking ownership: the store is made on first
+    // use, and a table already held under that name is freed first. The stored table, or null
+    // when none is given.
+    LevelManage* insert(const std::string& name, LevelManage* table);
     // The group of a table; null when the store, the table or the group is missing. Borrowed
     // until the next insert.
     Levels* getLevel(const std::string& table, const std::string& group) const;

@@ -163,7 +163,7 @@ bool Files::remove(const std::string& path) {
     return fs::remove(full, ec) && !ec;
 }
 
-bool Files::writeWhole(const std::string& path, const void* bytes, size_t size) {
+bool Files::writeWhole(const std::string& path, const void* bytes, size_t size, unsigned mode) {
     if (path.empty() || (bytes == nullptr && size > 0))
         return false;
     fs::path target(path);
@@ -186,7 +186,7 @@ bool Files::writeWhole(const std::string& path, const void* bytes, size_t size) 
     fs::path temp =
         target.parent_path() / ("." + target.filename().string() + ".tmp" +
                                 std::to_string(::getpid()) + "." + std::to_string(counter));
-    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
     if (fd < 0) {
         log("Files: cannot write %s: %s", target.c_str(), std::strerror(errno));
         return false;

@@ -39,8 +39,9 @@ public:
 
     // Writes the whole file or nothing: a temporary file in the same folder, every write and the
     // close checked, then a rename over the old one. A relative path lands in the writable
-    // folder. False on any failure, and the old file is left as it was.
-    bool writeWhole(const std::string& path, const void* bytes, size_t size);
+    // folder. False on any failure, and the old file is left as it was. `mode` is the new file's
+    // permission bits (0600 for a file only the application may read).
+    bool writeWhole(const std::string& path, const void* bytes, size_t size, unsigned mode = 0644);
     // Test hook: the next writeWhole fails after `bytes` bytes have reached its temporary file.
     void failNextWriteAfter(size_t bytes);
 
