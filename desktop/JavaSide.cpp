@@ -4,6 +4,7 @@
 #include "Interface/GetInfoAPI.h"
 #include "Interface/PayIAP.h"
 #include "Interface/WXLogin.h"
+#include "Scene/LoginAccountLayer.h"
 #include "hostkit/java/JniNatives.h"
 
 namespace {
@@ -56,6 +57,8 @@ bool registerGameNatives(hostkit::JniBackend& java) {
              fn(&classNone<Java_org_hostkit_cpp_CommonNative_responsePhoneCallBack>)},
             {"responseLoginWXCode", "(ILjava/lang/String;)V",
              fn(&classIntString<Java_org_hostkit_cpp_CommonNative_responseLoginWXCode>)},
+            {"responseWXNotInstalled", "()V",
+             fn(&classNone<Java_org_hostkit_cpp_CommonNative_responseWXNotInstalled>)},
         });
     const bool pay =
         java.registerNatives("org/hostkit/cpp/PayHelper",

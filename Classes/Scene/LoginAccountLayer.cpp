@@ -17,6 +17,7 @@
 #include "DBConfig/DBConfig.h"
 #include "GUI/InternalFault.h"
 #include "Interface/GetInfoAPI.h"
+#include "Interface/WXLogin.h"
 #include "Scene/LoginScene.h"
 #include "Scene/cAgreement.h"
 #include "hostkit/base/Clock.h"
@@ -275,7 +276,8 @@ void LoginAccountLayer::loginWith(int tag) {
         }
         if (account.empty()) {
             hostkit::log("login: WeChat");
-            config()->CallJavaFun("requestLoginWX");
+            if (WXLogin* weChat = Singleton<WXLogin>::mSingleton)
+                weChat->login();
             if (isWxinstall) {
                 LoginScene* scene = runningLoginScene();
                 if (scene)

@@ -7,6 +7,7 @@
 
 #include "CilentComm/SocketClient/MessageIds.h"
 #include "Interface/GetInfoAPI.h"
+#include "Interface/WXLogin.h"
 #include "Scene/NoticeLayer.h"
 #include "Scene/UpdateLayer.h"
 #include "hostkit/base/Clock.h"
@@ -458,6 +459,53 @@ TEST_F(LoginE2E, NoNetworkAndNoWeChatMakeNoConnection) {
     EXPECT_FALSE(loadingShown());
     EXPECT_FALSE(config_.isLoginAttempted()) << "no connection";
     EXPECT_TRUE(LoginAccountLayer::isWxinstall) << "the next attempt tries again";
+}
+
+} // namespace
+
+namespace {
+
+// The WeChat branch end to end: both fields empty and no test account, Java answers with a code,
+// the open API (a loopback stand-in) answers the token and the profile, and the chain runs with
+// the WeChat account, its union id as the password and its nickname for the first login.
+TEST_F(LoginE2E, AWeChatLoginRunsTheChainWithTheProfile) {
+    hktest::HttpTestServer openApi;
+    openApi.answer("/sns/oauth2/access_token", 200,
+                   R"({"access_token":"T","expires_in":7200,"refresh_token":"R",)"
+                   R"("openid":"oWX77","scope":"snsapi_userinfo","unionid":"U77"})");
+    openApi.answer("/sns/userinfo", 200,
+                   R"({"openid":"oWX77","nickname":"Wei Chat","sex":1,)"
+                   R"("headimgurl":"http://127.0.0.1/h.png","unionid":"U77"})");
+    WXLogin& weChat = *Singleton<WXLogin>::mSingleton;
+    const std::string host = weChat.getApiHost();
+    weChat.setApiHost(openApi.url());
+    weChat.setAppSecret("test-secret");
+    hostkit::JavaBridge& java = hostkit::JavaBridge::get();
+    java.declareStatic(config_.getJavaClass(), "requestLoginWX", "()V", [&java](const auto&) {
+        // The entry releases the code's string, as JNI code does.
+        Java_org_hostkit_cpp_CommonNative_responseLoginWXCode(&java, nullptr, 0,
+                                                              java.newString("CODE1"));
+        return hostkit::JavaValue();
+    });
+
+    enterLoginScene();
+    typeAccount("", "");
+    tapLogin();
+    EXPECT_TRUE(config_.isLoginAttempted()) << "WeChat is there: the button connects";
+    EXPECT_TRUE(loginScene()->isPumping());
+    // The open API's answers and then the login server's come in while the frames run.
+    ASSERT_TRUE(pumpUntil([this] { return atGameScene(); }));
+    EXPECT_EQ(openApi.requestCount("/sns/userinfo"), 1u);
+    EXPECT_EQ(sent(MSG_LOGIN).back().name, "oWX77");
+    EXPECT_EQ(fields(sent(MSG_LOGIN).back())->getStrValue("pass"), "U77");
+    ASSERT_FALSE(sent(MSG_NICKNAME).empty());
+    EXPECT_EQ(fields(sent(MSG_NICKNAME).back())->getStrValue("pid"), "WeiChat");
+    EXPECT_EQ(player_.getHeadUrl(), "http://127.0.0.1/h.png");
+    EXPECT_TRUE(hostkit::Files::get().exists(hostkit::Files::get().writablePath() +
+                                             LoginAccountLayer::kStoredLogin));
+    EXPECT_FALSE(loadingShown());
+    weChat.setApiHost(host);
+    weChat.setAppSecret("");
 }
 
 } // namespace
