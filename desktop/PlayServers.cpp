@@ -24,6 +24,23 @@ std::string freshSecret() {
     return secret;
 }
 
+// The pack's test account ("freeID") signs in at once: the stand-in knows it with a nickname, as
+// a returning player, so its first login needs no nickname the test account cannot give.
+void addTestAccount(localserver::LocalServers& servers) {
+    LevelManage freeId;
+    Levels* id = freeId.loadScript2("Script/freeID.txt", false) ? freeId.getLevels("ID") : nullptr;
+    const std::string account = id ? id->getStrValue("OpenID") : "";
+    if (account.empty() || account == "0")
+        return;
+    localserver::AccountInfo info;
+    info.account = account;
+    info.password = id->getStrValue("Pass");
+    info.nickname = "Local player";
+    info.gold = 1000;
+    info.cards = 10;
+    servers.addAccount(info);
+}
+
 // Sets key of the group, making either when missing.
 void setValue(LevelManage& script, const std::string& group, const std::string& key,
               const std::string& value) {
@@ -78,6 +95,7 @@ bool PlayServers::start(const PlayOptions& options, const std::string& overlay,
             servers_.reset();
             return false;
         }
+        addTestAccount(*servers_);
         loginHost_ = "127.0.0.1";
         loginPort_ = servers_->loginPort();
     } else if (!parseHostPort(options.loginServer, loginHost_, loginPort_)) {
