@@ -8,6 +8,7 @@
 #include "CilentComm/SocketClient/MessageIds.h"
 #include "Interface/GetInfoAPI.h"
 #include "Interface/WXLogin.h"
+#include "Scene/GameScene.h"
 #include "Scene/NoticeLayer.h"
 #include "Scene/UpdateLayer.h"
 #include "hostkit/base/Clock.h"
@@ -131,7 +132,13 @@ TEST_F(LoginE2E, AReturningTestAccountReachesTheGameScene) {
         told = told || call.find("Command (ILjava/lang/String;)V") != std::string::npos;
     EXPECT_TRUE(told) << "the panel tells Java it opened";
 
-    loginToGameScene();
+    // The game's own game scene this time, with its hall.
+    scenes_.setSceneMaker(CCSceneList::SceneId_Game, nullptr);
+    tapLogin();
+    ASSERT_TRUE(pumpUntil([this] { return dynamic_cast<GameScene*>(driver_.scene()) != nullptr; }));
+    auto* gameScene = dynamic_cast<GameScene*>(driver_.scene());
+    EXPECT_EQ(gameScene->tag(), CCSceneList::kGameSceneTag);
+    EXPECT_NE(gameScene->getHallLayer(), nullptr);
     EXPECT_TRUE(config_.isLoginAttempted());
     ASSERT_EQ(sent(MSG_LOGIN).size(), 1u);
     EXPECT_EQ(sent(MSG_LOGIN)[0].name, "test01");
@@ -150,7 +157,6 @@ TEST_F(LoginE2E, AReturningTestAccountReachesTheGameScene) {
     EXPECT_EQ(player_.getLoginHost(), "127.0.0.1");
     EXPECT_EQ(player_.getHeadUrl(), LoginAccountLayer::defaultAvatar());
     EXPECT_FALSE(loadingShown());
-    EXPECT_EQ(game_->tag(), CCSceneList::kGameSceneTag);
     // The link to the login server stays for the hall.
     EXPECT_FALSE(config_.isRequestedClose());
 }
