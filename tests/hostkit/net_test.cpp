@@ -1,6 +1,7 @@
 // The HTTP client and the downloader against the loopback HTTP server: real worker threads,
 // completions waited for through the main-thread queue.
 
+#include "hostkit/base/Log.h"
 #include "hostkit/base/MainThread.h"
 #include "hostkit/net/Downloader.h"
 #include "hostkit/net/HttpClient.h"
@@ -14,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
@@ -147,6 +149,39 @@ TEST_F(HttpClientTest, StatusFailuresRedirectsAndRetries) {
     EXPECT_EQ(server.requestCount("/new"), 1u);
     EXPECT_FALSE(toFile->succeed); // a redirect may not leave http and https
     EXPECT_EQ(toFile->body, "");
+}
+
+TEST_F(HttpClientTest, BrokenBodiesFailWithoutAPartialBody) {
+    const std::string tenBytes = "0123456789";
+    server.answer("/short", 200, tenBytes);
+    server.cutShort("/short", 1000); // closes after 10 of 1000 bytes
+    server.answer("/stall", 200, tenBytes + tenBytes);
+    server.holdAfter("/stall", 10); // then silence
+    server.answer("/huge", 200, std::string(HttpClient::kMaxBodyBytes + 1, 'h'));
+    // A redirect off http(s) whose target carries a code: refused, and the code is not repeated.
+    server.redirect("/away", "ftp://127.0.0.1/login?code=SECRETCODE");
+    const struct {
+        const char* path;
+        const char* errorHas;
+        long totalMs; // 0: the client's own
+    } cases[] = {
+        {"/short", "", 0}, {"/stall", "imed out", 500}, {"/huge", "larger", 0}, {"/away", "", 0}};
+    std::vector<std::optional<Answer>> answers(std::size(cases));
+    for (size_t i = 0; i < std::size(cases); ++i)
+        send(server.url(cases[i].path), answers[i], "t", HttpRequest::Type::Get, "",
+             cases[i].totalMs);
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        ASSERT_TRUE(wait(answers[i])) << cases[i].path;
+        const Answer& a = *answers[i];
+        EXPECT_FALSE(a.succeed) << cases[i].path;
+        EXPECT_EQ(a.body, "") << cases[i].path;
+        EXPECT_FALSE(a.error.empty()) << cases[i].path;
+        EXPECT_THAT(a.error, ::testing::HasSubstr(cases[i].errorHas)) << cases[i].path;
+        EXPECT_THAT(a.error, ::testing::Not(::testing::HasSubstr("SECRETCODE")));
+    }
+    server.release("/stall");
+    for (const std::string& line : hostkit::logLines())
+        EXPECT_THAT(line, ::testing::Not(::testing::HasSubstr("SECRETCODE")));
 }
 
 TEST_F(HttpClientTest, OnlyHttpAndHttpsUrlsAreSent) {
