@@ -100,7 +100,8 @@ void PayIAP::onHttpRequestCompleted(hostkit::HttpClient*, hostkit::HttpResponse*
 
 bool PayIAP::requestUserInfoResp(const std::string& body) {
     rapidjson::Document doc;
-    doc.Parse(body.data(), body.size());
+    // Iterative: a reply nested deep enough cannot exhaust the call stack.
+    doc.Parse<rapidjson::kParseIterativeFlag>(body.data(), body.size());
     if (doc.HasParseError() || !doc.IsObject()) {
         hostkit::log("pay: the pay reply is not a JSON object");
         return false;

@@ -166,6 +166,23 @@ TEST_F(PayIAPTest, AReplyLackingAFieldKeepsTheLastOrderAndPaysNothing) {
     EXPECT_EQ(overlay(), nullptr);
 }
 
+TEST_F(PayIAPTest, ADeeplyNestedReplyIsRefusedWithoutExhaustingTheStack) {
+    server_.answer("/wxpayRequst", 200, kOrder);
+    payAndComplete();
+    const auto stored = pay_.getPayData();
+    // Far deeper than any call stack holds one frame per level.
+    server_.answer("/wxpayRequst", 200, std::string(1u << 18, '['));
+    payAndComplete();
+    EXPECT_THAT(hktest::javaCalls(), ElementsAre(kPaid));
+    EXPECT_EQ(pay_.getPayData(), stored);
+    EXPECT_EQ(overlay(), nullptr);
+    const std::string object = "{\"a\":" + std::string(1u << 18, '[') + "}";
+    EXPECT_FALSE(pay_.requestUserInfoResp(object));
+    const size_t depth = 1u << 18;
+    EXPECT_FALSE(pay_.requestUserInfoResp(std::string(depth, '[') + std::string(depth, ']')));
+    EXPECT_EQ(pay_.getPayData(), stored);
+}
+
 TEST_F(PayIAPTest, JavasResultStartsTheConfirmationOnlyOnSuccessAndAlwaysTakesTheOverlay) {
     LoadingLayer::createLoading(scene_, "loading", "loading.png");
     Java_org_hostkit_cpp_CommonNative_responsePayWXCode(&JavaBridge::get(), nullptr, -2);
