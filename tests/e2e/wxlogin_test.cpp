@@ -244,6 +244,31 @@ TEST_F(WXLoginTest, ACompletionAfterTheLoginObjectIsGoneIsDropped) {
     EXPECT_EQ(failures_, 0);
 }
 
+TEST_F(WXLoginTest, TheLoginObjectMayGoInsideTheEventsItRaises) {
+    server_.answer(kTokenPath, 200, tokenReply());
+    server_.answer(kUserPath, 200, kUserReply);
+    auto& bus = *Singleton<EventControllerDispatcher>::mSingleton;
+    WXLogin* doomed = nullptr;
+    auto let = [&doomed](Value) {
+        delete doomed; // hands the singleton back to the fixture's
+        doomed = nullptr;
+    };
+    bus.AddEventListener("wxloginsuccess", let);
+    bus.AddEventListener("wxloginfailed", let);
+    for (const bool succeed : {true, false}) {
+        doomed = new WXLogin();
+        doomed->setApiHost(server_.url());
+        doomed->setAppSecret(kSecret);
+        if (!succeed)
+            server_.answer(kUserPath, 200, "not json");
+        javaAnswers(0, kCode);
+        ASSERT_TRUE(hktest::stepUntil(driver_, [&] { return doomed == nullptr; })) << succeed;
+    }
+    EXPECT_EQ(success_.size(), 1u);
+    EXPECT_EQ(failures_, 1);
+    EXPECT_EQ(Singleton<WXLogin>::mSingleton, &wx_);
+}
+
 TEST_F(WXLoginTest, ShareLinksAndJavaArguments) {
     DBConfig db;
     hostkit::Files::get().setSearchPaths({HK_RES_DIR});
