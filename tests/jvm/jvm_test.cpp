@@ -384,6 +384,67 @@ TEST_F(JvmTest, JavaExceptionsAreLoggedClearedAndAnswerTheDefault) {
     }
 }
 
+TEST_F(JvmTest, AnExceptionInEveryFormOfCallAnswersTheDefaultAndTheNextCallWorks) {
+    JavaBridge& java = JavaBridge::get();
+    JavaMethod loadLibrary, isSupported, getProperty;
+    ASSERT_TRUE(java.findStaticMethod("java/lang/System", "loadLibrary",
+                                      std::string("(") + kS + ")V", loadLibrary));
+    ASSERT_TRUE(java.findStaticMethod("java/nio/charset/Charset", "isSupported",
+                                      std::string("(") + kS + ")Z", isSupported));
+    ASSERT_TRUE(java.findStaticMethod("java/lang/System", "getProperty",
+                                      std::string("(") + kS + ")" + kS, getProperty));
+    ScopedJavaString missing(java, "no-such-library-here"), badName(java, "!not a charset"),
+        empty(java, ""), utf8(java, "UTF-8"), version(java, "java.specification.version");
+    EXPECT_FALSE(java.callStaticVoid(loadLibrary, {missing.get()}));
+    EXPECT_FALSE(java.callStaticBool(isSupported, {badName.get()}));
+    EXPECT_TRUE(java.callStaticString(getProperty, {empty.get()}).isNull());
+    EXPECT_EQ(linesWith("threw java.lang.UnsatisfiedLinkError; answering the default").size(), 1u);
+    EXPECT_EQ(linesWith("threw java.nio.charset.IllegalCharsetNameException").size(), 1u);
+    EXPECT_EQ(linesWith("threw java.lang.IllegalArgumentException").size(), 1u);
+    EXPECT_THAT(linesWith("no-such-library-here"), ::testing::IsEmpty());
+    EXPECT_TRUE(java.callStaticBool(isSupported, {utf8.get()}));
+    ScopedJavaString v(java, java.callStaticString(getProperty, {version.get()}));
+    EXPECT_FALSE(v.text().empty());
+}
+
+// A native the Java side declares but the game does not bind (as "responseWXNotInstalled" until
+// the account panel offers it): the task that calls it fails alone, and the tasks after it run.
+TEST_F(JvmTest, AJavaTaskCallingAnUnboundEntryFailsAloneAndLaterTasksRun) {
+    loadPackConfig();
+    JNIEnv* env = nullptr;
+    JavaVM* vm = nullptr;
+    jsize count = 0;
+    ASSERT_EQ(JNI_GetCreatedJavaVMs(&vm, 1, &count), JNI_OK);
+    ASSERT_EQ(vm->GetEnv(reinterpret_cast<void**>(&env), JNI_VERSION_1_8), JNI_OK);
+    jclass common = env->FindClass("org/hostkit/cpp/CommonNative");
+    ASSERT_NE(common, nullptr);
+    ASSERT_EQ(env->UnregisterNatives(common), JNI_OK);
+    env->DeleteLocalRef(common);
+
+    auto setProperty = [&](const char* key, const char* value) {
+        JavaBridge& java = JavaBridge::get();
+        JavaMethod m;
+        ASSERT_TRUE(java.findStaticMethod("java/lang/System", "setProperty",
+                                          std::string("(") + kS + kS + ")" + kS, m));
+        ScopedJavaString k(java, key), v(java, value);
+        ScopedJavaString old(java, java.callStaticString(m, {k.get(), v.get()}));
+    };
+    setProperty("hostkit.wechat.installed", "false");
+    EXPECT_TRUE(config().CallJavaFun("requestLoginWX"));
+    setProperty("hostkit.wechat.installed", "true");
+    ASSERT_TRUE(launchJavaSide("http://lanque.example/join?id=246810"));
+    driver_.step();
+    // The WeChat answer and the two device reports threw; the launch link still arrived.
+    EXPECT_EQ(linesWith("a task Java posted to the main thread threw "
+                        "java.lang.UnsatisfiedLinkError")
+                  .size(),
+              3u);
+    EXPECT_EQ(config().getJumpRoomId(), "246810");
+    EXPECT_EQ(hostkit::postedCount(), 0u);
+
+    ASSERT_TRUE(registerGameNatives(*g_java));
+}
+
 TEST_F(JvmTest, CallsThatDoNotFitRunNothing) {
     JavaBridge& java = JavaBridge::get();
     JavaMethod toHex;
