@@ -550,6 +550,27 @@ TEST_F(DownloaderTest, DataTasksHandTheBytesOver) {
     ASSERT_TRUE(wait(ev));
     EXPECT_EQ(lastLine(ev), "data data");
     EXPECT_EQ(std::string(ev.data.begin(), ev.data.end()), "some bytes");
+
+    // Over the cap: an error, and no bytes handed over.
+    server.answer("/big", 200, std::string(Downloader::kMaxDataBytes + 1, 'x'));
+    Events big;
+    auto d2 = make(big);
+    d2->createDownloadDataTask(server.url("/big"), "big");
+    ASSERT_TRUE(wait(big));
+    EXPECT_EQ(lastLine(big), "error " + std::to_string(Downloader::kErrorNetwork));
+    EXPECT_TRUE(big.data.empty());
+}
+
+TEST_F(DownloaderTest, ARedirectOffHttpFailsAndLeavesTheOldFile) {
+    driver.folder().write("f.bin", "old");
+    server.redirect("/f.bin", "file:///etc/passwd");
+    Events ev;
+    auto d = make(ev);
+    d->createDownloadFileTask(server.url("/f.bin"), "f.bin");
+    ASSERT_TRUE(wait(ev));
+    EXPECT_EQ(lastLine(ev), "error " + std::to_string(Downloader::kErrorNetwork));
+    EXPECT_EQ(driver.folder().read("f.bin"), "old");
+    EXPECT_FALSE(driver.folder().has("f.bin.tmp"));
 }
 
 TEST_F(DownloaderTest, ADestroyedDownloaderNeverCallsBack) {
@@ -567,6 +588,28 @@ TEST_F(DownloaderTest, ADestroyedDownloaderNeverCallsBack) {
     EXPECT_FALSE(ev.ended);
     EXPECT_EQ(driver.folder().read("f.bin"), "old");
     EXPECT_FALSE(driver.folder().has("f.bin.tmp"));
+}
+
+TEST_F(DownloaderTest, ShutdownDropsADownloadHalfWayAndLeavesTheOldFile) {
+    driver.folder().write("f.bin", "old");
+    server.answer("/f.bin", 200, body);
+    server.holdAfter("/f.bin", 4000);
+    Events ev;
+    auto d = make(ev);
+    d->createDownloadFileTask(server.url("/f.bin"), "f.bin");
+    ASSERT_TRUE(stepUntil(driver, [&] { return !ev.received.empty(); }));
+    Transfers::get().shutdown();
+    server.release("/f.bin");
+    driver.step(3);
+    EXPECT_FALSE(ev.ended);
+    EXPECT_EQ(driver.folder().read("f.bin"), "old");
+    EXPECT_FALSE(driver.folder().has("f.bin.tmp"));
+    // The path is free again for a later download.
+    server.answer("/g.bin", 200, "new");
+    d->createDownloadFileTask(server.url("/g.bin"), "f.bin", "again");
+    ASSERT_TRUE(wait(ev));
+    EXPECT_EQ(lastLine(ev), "ok again");
+    EXPECT_EQ(driver.folder().read("f.bin"), "new");
 }
 
 TEST_F(DownloaderTest, ACallbackMayDestroyItsOwnDownloader) {
