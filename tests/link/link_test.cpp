@@ -84,7 +84,7 @@ int idOf(const std::unique_ptr<sMap>& packet) {
 }
 
 // Connects link to peer and sends one packet, so all three threads run.
-void activate(TestLink& link, LoopbackPeer& peer) {
+void activate(CClineConfig& link, LoopbackPeer& peer) {
     ASSERT_NE(link.CilentOL("127.0.0.1", peer.port()), nullptr);
     ASSERT_TRUE(peer.accept());
     ASSERT_EQ(link.Sends(1, "first"), 1);
@@ -364,9 +364,9 @@ TEST(ServerLink, TearDownWhilePeerStalls) {
     }
 }
 
-// Runs link.clear() on this (the main) thread; when it has not returned in 20 s, resets the
-// peer's connection, which frees a send blocked on it, and answers false.
-bool clearReturns(TestLink& link, LoopbackPeer& peer) {
+// Runs tearDown on this (the main) thread; when it has not returned in 20 s, resets the peer's
+// connection, which frees a send blocked on it, and answers false.
+bool returnsInTime(const std::function<void()>& tearDown, LoopbackPeer& peer) {
     std::mutex mutex;
     std::condition_variable changed;
     bool done = false;
@@ -378,7 +378,7 @@ bool clearReturns(TestLink& link, LoopbackPeer& peer) {
             peer.closeClient(true);
         }
     });
-    link.clear();
+    tearDown();
     {
         std::lock_guard<std::mutex> lock(mutex);
         done = true;
@@ -386,6 +386,24 @@ bool clearReturns(TestLink& link, LoopbackPeer& peer) {
     changed.notify_all();
     watchdog.join();
     return !hung;
+}
+
+bool clearReturns(TestLink& link, LoopbackPeer& peer) {
+    return returnsInTime([&] { link.clear(); }, peer);
+}
+
+// Queues packets far larger than both socket buffers together and waits until the first bytes
+// are out: the send thread is then inside a write that cannot finish while the peer reads nothing.
+void blockTheSendThread(CClineConfig& link) {
+    Levels big;
+    big.insert("blob", std::string(1 << 20, 'x'));
+    for (int i = 0; i < 2; ++i)
+        ASSERT_EQ(link.Sends(&big, 2, "p"), 1);
+    const int fd = link.connection()->GetSocket();
+    ASSERT_TRUE(waitUntil([&] {
+        int queued = 0;
+        return ::ioctl(fd, TIOCOUTQ, &queued) == 0 && queued > 0;
+    }));
 }
 
 // The receive loop ends by itself while the peer keeps the connection and reads nothing; the
@@ -420,6 +438,78 @@ TEST(ServerLink, TearDownReturnsAfterTheReceiveLoopEndedByItself) {
         })) << c.name;
         EXPECT_TRUE(clearReturns(link, peer)) << c.name;
         EXPECT_EQ(link.Sends(2, "p"), 0) << c.name;
+    }
+}
+
+// Every way the link goes (a logout's clear, a connect to another server, the link's end when
+// the program exits) shuts the socket down and returns: with the send thread blocked in a write,
+// after the receive loop ended by itself, and after the peer went away.
+TEST(ServerLink, EveryTearDownShutsTheSocketDownAndReturns) {
+    struct State {
+        const char* name;
+        std::function<void(LoopbackPeer&)> reach;
+        bool loopEnds; // the receive loop ends by itself before the tear-down
+        bool blocked;  // the send thread is blocked in a write at the tear-down
+    };
+    const std::vector<State> states = {
+        {"send blocked", [](LoopbackPeer&) {}, false, true},
+        {"bad length, then send blocked",
+         [](LoopbackPeer& p) { p.sendBytes(LoopbackPeer::lengthField(4)); }, true, true},
+        {"half-close, then send blocked", [](LoopbackPeer& p) { p.halfClose(); }, true, true},
+        {"peer gone", [](LoopbackPeer& p) { p.closeClient(true); }, true, false},
+    };
+    enum class Way { Logout, Reconnect, Exit };
+    const std::vector<std::pair<const char*, Way>> ways = {
+        {"logout", Way::Logout}, {"reconnect", Way::Reconnect}, {"exit", Way::Exit}};
+    for (const State& state : states) {
+        for (const auto& named : ways) {
+            const Way way = named.second;
+            SCOPED_TRACE(std::string(state.name) + ", " + named.first);
+            LoopbackPeer peer;
+            LoopbackPeer other;
+            auto link = std::make_unique<CClineConfig>();
+            activate(*link, peer);
+            peer.shrinkReceiveBuffer();
+            state.reach(peer);
+            if (state.loopEnds) {
+                ASSERT_TRUE(waitUntil([&] { return link->disconnectedFlag().load(); }));
+                ASSERT_TRUE(waitUntil([&] { return link->connection()->isClosing(); }));
+            }
+            if (state.blocked)
+                blockTheSendThread(*link);
+            const bool returned = returnsInTime(
+                [&] {
+                    switch (way) {
+                    case Way::Logout:
+                        link->clear();
+                        break;
+                    case Way::Reconnect:
+                        EXPECT_NE(link->CilentOL("127.0.0.1", other.port()), nullptr);
+                        break;
+                    case Way::Exit:
+                        link.reset();
+                        break;
+                    }
+                },
+                peer);
+            // A blocked write returns only once the socket is shut down (or the watchdog
+            // resets the peer).
+            EXPECT_TRUE(returned);
+            if (way == Way::Exit)
+                continue;
+            EXPECT_FALSE(link->disconnectedFlag().load()) << "the end was the program's own";
+            if (way == Way::Logout) {
+                EXPECT_TRUE(link->requestedCloseFlag().load());
+                EXPECT_EQ(link->Sends(2, "p"), 0);
+                continue;
+            }
+            ASSERT_TRUE(other.accept());
+            ASSERT_EQ(link->Sends(3, "second"), 1);
+            PeerPacket in;
+            ASSERT_TRUE(other.receive(in));
+            EXPECT_EQ(in.id, 3);
+            link->clear();
+        }
     }
 }
 
