@@ -134,37 +134,37 @@ struct AnswerCase {
 // the loading events. Unreadable and wrongly typed bodies never reach an observer.
 TEST_F(RoomLogicTest, AnswerTable) {
     const std::vector<AnswerCase> cases = {
-        {10201, 3, "roomNumber,201234,SeatNum,0", true, {"InGameRoom 201234"}, 1, {}},
-        {10201, 3, "roomNumber,20/../1,SeatNum,0", true, {}, -1, {kRemove}},
-        {10201, 3, "roomNumber,,SeatNum,0", true, {}, -1, {kRemove}},
-        {10201, 3, "SeatNum,0", true, {}, -1, {kRemove}},
-        {10201, 0, "", false, {}, -1, {kRemove}},
-        {10201, 2, "[a=roomNumber,201234]", true, {}, -1, {kRemove}},
-        {10201, 3, "not a record", true, {}, -1, {kRemove}},
-        {10201, 3, "", false, {}, -1, {kRemove}},
-        {10202, 0, "", false, {"CreateRoomError 10202"}, 1, {}},
-        {10203, 0, "", false, {"CreateRoomError 10203"}, 1, {}},
-        {10204, 3, "extra,1", true, {"CreateRoomError 10204"}, 1, {}},
-        {10301,
+        {MSG_CREATE_ROOM_OK, 3, "roomNumber,201234,SeatNum,0", true, {"InGameRoom 201234"}, 1, {}},
+        {MSG_CREATE_ROOM_OK, 3, "roomNumber,20/../1,SeatNum,0", true, {}, -1, {kRemove}},
+        {MSG_CREATE_ROOM_OK, 3, "roomNumber,,SeatNum,0", true, {}, -1, {kRemove}},
+        {MSG_CREATE_ROOM_OK, 3, "SeatNum,0", true, {}, -1, {kRemove}},
+        {MSG_CREATE_ROOM_OK, 0, "", false, {}, -1, {kRemove}},
+        {MSG_CREATE_ROOM_OK, 2, "[a=roomNumber,201234]", true, {}, -1, {kRemove}},
+        {MSG_CREATE_ROOM_OK, 3, "not a record", true, {}, -1, {kRemove}},
+        {MSG_CREATE_ROOM_OK, 3, "", false, {}, -1, {kRemove}},
+        {MSG_CREATE_ROOM_REFUSED, 0, "", false, {"CreateRoomError 10202"}, 1, {}},
+        {MSG_CREATE_ROOM_BUSY, 0, "", false, {"CreateRoomError 10203"}, 1, {}},
+        {MSG_CREATE_ROOM_NO_CARDS, 3, "extra,1", true, {"CreateRoomError 10204"}, 1, {}},
+        {MSG_JOIN_ROOM_OK,
          2,
          "[acc1=SeatNum,1,RoundCount,20][acc2=SeatNum,0,RoundCount,20]",
          true,
          {"InJoinGameRoom 2"},
          1,
          {}},
-        {10301, 3, "RoundCount,20", true, {}, -1, {}},
-        {10301, 0, "", false, {}, -1, {}},
-        {10301, 2, "", false, {}, -1, {}},
-        {10302, 0, "", false, {"JoinGameRoomError 10302"}, 1, {}},
-        {10303, 0, "", false, {"JoinGameRoomError 10303"}, 1, {}},
-        {10304, 0, "", false, {}, -1, {kRemove}},
-        {1202, 0, "", false, {"ConnectRoom 1202"}, 1, {}},
-        {1302, 0, "", false, {"JoinGameRoomError 1302"}, 1, {}},
-        {1201, 0, "", false, {}, -1, {}},
-        {1201, 2, "[a=IPv4,127.0.0.1]", true, {}, -1, {}},
-        {1201, 3, "x", true, {}, -1, {}},
-        {1301, 0, "", false, {}, -1, {kRemove}},
-        {1301, 7, "IPv4,127.0.0.1", true, {}, -1, {}},
+        {MSG_JOIN_ROOM_OK, 3, "RoundCount,20", true, {}, -1, {}},
+        {MSG_JOIN_ROOM_OK, 0, "", false, {}, -1, {}},
+        {MSG_JOIN_ROOM_OK, 2, "", false, {}, -1, {}},
+        {MSG_JOIN_ROOM_NOT_FOUND, 0, "", false, {"JoinGameRoomError 10302"}, 1, {}},
+        {MSG_JOIN_ROOM_REFUSED, 0, "", false, {"JoinGameRoomError 10303"}, 1, {}},
+        {MSG_JOIN_ROOM_QUIT, 0, "", false, {}, -1, {kRemove}},
+        {MSG_CREATE_SERVER_NONE, 0, "", false, {"ConnectRoom 1202"}, 1, {}},
+        {MSG_JOIN_SERVER_NONE, 0, "", false, {"JoinGameRoomError 1302"}, 1, {}},
+        {MSG_CREATE_SERVER_OK, 0, "", false, {}, -1, {}},
+        {MSG_CREATE_SERVER_OK, 2, "[a=IPv4,127.0.0.1]", true, {}, -1, {}},
+        {MSG_CREATE_SERVER_OK, 3, "x", true, {}, -1, {}},
+        {MSG_JOIN_SERVER_OK, 0, "", false, {}, -1, {kRemove}},
+        {MSG_JOIN_SERVER_OK, 7, "IPv4,127.0.0.1", true, {}, -1, {}},
     };
     for (const AnswerCase& c : cases) {
         SCOPED_TRACE(std::to_string(c.id) + " type " + std::to_string(c.bodyType) + " " + c.body);
@@ -321,7 +321,7 @@ TEST_F(RoomLogicTest, TableMessagesReachTheGameObservers) {
     table->AddEventListener(MSG_ALL_HANDS);
     table->AddEventListener(MSG_ARRANGE_OK);
     EXPECT_TRUE(handlers().has(MSG_PLAYER_READY));
-    EXPECT_EQ(table->boundIds(), (std::vector<int>{20003, 20011, 20007}));
+    EXPECT_EQ(table->boundIds(), (std::vector<int>{MSG_PLAYER_READY, 20011, 20007}));
 
     EXPECT_EQ(deliver(received(MSG_PLAYER_READY, 3, "Account,acc2")), 1);
     EXPECT_EQ(deliver(received(MSG_ALL_HANDS, 1, "[^acc2=[SeatPos=Pos,0]^]")), 1);

@@ -79,10 +79,35 @@ const char* const kHand2 = "2D 3D 4D 5D 6D 8C 8H 8S KC KH AC QH 9C";
 
 TEST_F(TableController, BindsTheTableIdsInOrder) {
     open();
-    const std::vector<int> expected = {20101, 20102, 20002, 20003, 20004, 10305, 20005, 20007,
-                                       20008, 20009, 20010, 20011, 20012, 20014, 20015, 20016,
-                                       10401, 10402, 10403, 10510, 10501, 10502, 10503, 10600,
-                                       10700, 10313, 10318, 10314, 20017};
+    const std::vector<int> expected = {MSG_PLAYER_CHAT,
+                                       MSG_PLAYER_CHAT_ALT,
+                                       MSG_READY_OK,
+                                       MSG_PLAYER_READY,
+                                       MSG_READY_REFUSED,
+                                       MSG_PLAYER_SAT,
+                                       MSG_DEAL,
+                                       MSG_ARRANGE_OK,
+                                       MSG_PLAYER_ARRANGED,
+                                       MSG_ARRANGE_REFUSED,
+                                       MSG_ARRANGE_REFUSED_OTHER,
+                                       MSG_ALL_HANDS,
+                                       MSG_SCORES,
+                                       MSG_EXTEND_OK,
+                                       MSG_PLAYER_EXTENDED,
+                                       MSG_EXTEND_NOTICE,
+                                       MSG_LEAVE_ROOM_OK,
+                                       MSG_LEAVE_ROOM_REFUSED,
+                                       MSG_PLAYER_LEFT,
+                                       MSG_DISSOLVE_VOTE,
+                                       MSG_DISSOLVE_DONE,
+                                       MSG_DISSOLVE_REFUSED,
+                                       MSG_DISSOLVE_WAIT,
+                                       MSG_PLAYER_DROPPED,
+                                       MSG_ROOM_CLOSED,
+                                       MSG_RESUME_ARRANGING_ANSWER,
+                                       MSG_RESEND_CARDS_ANSWER,
+                                       MSG_ARRANGE_STATE,
+                                       MSG_LEAVE_ASKED};
     EXPECT_EQ(logic_->boundIds(), expected);
     for (int id : expected)
         EXPECT_TRUE(handlers().has(id)) << id;

@@ -22,10 +22,8 @@ getIpMac::~getIpMac() {
 
 void getIpMac::FreeAddresses() {
     for (auto* table : {&names_, &addresses_, &hardware_}) {
-        for (char*& text : *table) {
-            delete[] text;
-            text = nullptr;
-        }
+        for (auto& text : *table)
+            text.reset();
     }
 }
 

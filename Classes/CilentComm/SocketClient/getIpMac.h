@@ -7,6 +7,7 @@
 
 #include <array>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -29,7 +30,7 @@ public:
 
 private:
     static constexpr int kTableSize = 18;
-    std::array<char*, kTableSize> names_{};
-    std::array<char*, kTableSize> addresses_{};
-    std::array<char*, kTableSize> hardware_{};
+    std::array<std::unique_ptr<char[]>, kTableSize> names_;
+    std::array<std::unique_ptr<char[]>, kTableSize> addresses_;
+    std::array<std::unique_ptr<char[]>, kTableSize> hardware_;
 };
