@@ -131,6 +131,8 @@ CCConfig::CCConfig() : Singleton<CCConfig>(this), CClineConfig() {}
 CCConfig::~CCConfig() {
     // Pay threads call Sends, so they end before the link part goes.
     payConfirmation_.stop();
+    // The link's threads call into this object: they end while it is still whole.
+    clear();
     RoomLogic::DestroySingletonPtr();
     VX::VXAudioEngine::destroyInstance();
 }

@@ -7,6 +7,7 @@
 #include "CConfig/CCSceneList.h"
 #include "CConfig/cAutoFun.h"
 #include "CilentComm/SocketClient/ccClinet.h"
+#include "CilentComm/SocketClient/sMap.h"
 #include "DBConfig/DBConfig.h"
 #include "GUI/XMessagebox.h"
 #include "hostkit/files/Settings.h"
@@ -16,8 +17,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <string>
 #include <sys/socket.h>
 #include <sys/time.h>
@@ -116,6 +119,34 @@ TEST_F(LostLinkE2E, ALostLinkTakesThePlayerToTheLoginScene) {
         EXPECT_TRUE(config_.isRequestedClose());
         config_.clear();
     }
+}
+
+// The program's end with the link busy: the configuration goes while the server streams packets
+// and the logic thread hands them over. Its threads must be gone before any part of it goes.
+TEST(LinkAtExit, TheConfigurationGoesWhilePacketsArrive) {
+    hktest::FrameDriver driver;
+    LoopbackPeer peer;
+    auto config = std::make_unique<CCConfig>();
+    ASSERT_NE(config->CilentOL("127.0.0.1", peer.port()), nullptr);
+    ASSERT_TRUE(peer.accept());
+    ASSERT_EQ(config->Sends(1, "first"), 1);
+    PeerPacket in;
+    ASSERT_TRUE(peer.receive(in));
+    std::atomic<bool> stop{false};
+    std::thread server([&] {
+        const auto packet = LoopbackPeer::header(2, "stream");
+        while (!stop.load() && peer.sendBytes(packet)) {
+        }
+    });
+    // Packets reach the message list, and keep coming while the configuration goes.
+    ASSERT_TRUE(hktest::waitUntil([&] {
+        std::unique_ptr<sMap> got(config->getContainer());
+        return got != nullptr;
+    }));
+    // Returns once the receive thread, blocked in a read, was woken by the socket's shut-down.
+    config.reset();
+    stop = true;
+    server.join();
 }
 
 } // namespace
