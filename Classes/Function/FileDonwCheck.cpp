@@ -371,25 +371,30 @@ int FileDonwCheck::PackFileDownFile(const std::string& url, const std::string& n
     }
     pendingPackage_ = name;
     packagePlatform_ = platform;
-    startTask(Stage::Package, url, name, name);
+    startTask(Stage::Package, url, stagingName(name), name);
     return 1;
 }
 
 void FileDonwCheck::packageArrived() {
     const DonwType platform = packagePlatform_;
+    const DonwRet failed = platform == ANDROID ? RET_PACKAGE_FAILED : RET_OTHER_PACKAGE_FAILED;
+    std::string staging = stagingName(pendingPackage_);
+    tool::getPath(staging, true);
+    std::string target = pendingPackage_;
+    tool::getPath(target, true);
     // A manifest that gives the package's digest has it checked before anyone installs it.
     const std::string digest = valueOf(platform == ANDROID ? "androidNew" : "WinNew", "FileMD5");
-    if (!isNone(digest)) {
-        std::string path = pendingPackage_;
-        tool::getPath(path, true);
-        hostkit::Data bytes;
-        if (!readExisting(path, bytes) || digestOf(bytes) != digest) {
-            hostkit::log("FileDonwCheck: the package %s did not match its digest",
-                         pendingPackage_.c_str());
-            hostkit::Files::get().remove(path);
-            report(platform == ANDROID ? RET_PACKAGE_FAILED : RET_OTHER_PACKAGE_FAILED);
-            return;
-        }
+    hostkit::Data bytes;
+    bool ok = readExisting(staging, bytes);
+    if (ok && !isNone(digest) && digestOf(bytes) != digest) {
+        hostkit::log("FileDonwCheck: the package %s did not match its digest",
+                     pendingPackage_.c_str());
+        ok = false;
+    }
+    if (!ok || std::rename(staging.c_str(), target.c_str()) != 0) {
+        hostkit::Files::get().remove(staging);
+        report(failed);
+        return;
     }
     packageName_ = pendingPackage_;
     report(platform == ANDROID ? RET_PACKAGE_READY : RET_OTHER_PACKAGE_READY);

@@ -316,6 +316,7 @@ TEST_F(UpdateTest, APackageIsOfferedAndDownloadedOnYes) {
 }
 
 TEST_F(UpdateTest, APackageThatDoesNotMatchItsDigestIsNotHandedOn) {
+    writeOld("game-3.apk", "the package of an earlier download");
     server_.setFile("/pkg/game-3.apk", "tampered");
     ASSERT_TRUE(server_.setManifestFromScript(
         manifest("13", "", server_.url("/pkg/game-3.apk"),
@@ -326,7 +327,25 @@ TEST_F(UpdateTest, APackageThatDoesNotMatchItsDigestIsNotHandedOn) {
     ASSERT_TRUE(hktest::stepUntil(driver_, [&] { return !results_.empty(); }));
     EXPECT_EQ(results_, std::vector<Ret>{Ret::RET_PACKAGE_FAILED});
     EXPECT_EQ(check_->getMasterPath(), "");
-    EXPECT_FALSE(driver_.folder().has("game-3.apk"));
+    EXPECT_EQ(driver_.folder().read("game-3.apk"), "the package of an earlier download");
+    EXPECT_FALSE(driver_.folder().has(FileDonwCheck::stagingName("game-3.apk")));
+}
+
+TEST_F(UpdateTest, APackageThatFailsOrHasNoPlainNameReportsTwo) {
+    for (const std::string& url : {server_.url("/pkg/missing.apk"), server_.url("/pkg/")}) {
+        SCOPED_TRACE(url);
+        ASSERT_TRUE(server_.setManifestFromScript(manifest("15", "", url)));
+        run();
+        ASSERT_NE(prompt(), nullptr);
+        driver_.tapNode("Button_2");
+        ASSERT_TRUE(hktest::stepUntil(driver_, [&] { return !results_.empty(); }));
+        EXPECT_EQ(results_, std::vector<Ret>{Ret::RET_PACKAGE_FAILED});
+        EXPECT_EQ(check_->getMasterPath(), "");
+        driver_.advance(1);
+        check_->removeFromParent();
+        check_ = nullptr;
+    }
+    EXPECT_EQ(server_.requestCount("/pkg/"), 0u) << "no name, no download";
 }
 
 TEST_F(UpdateTest, DecliningThePackageShowsErrorEightAndReportsTwo) {
