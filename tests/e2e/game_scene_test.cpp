@@ -708,6 +708,33 @@ TEST_F(GameSceneAlone, PicturesTheSceneShowsAreInThePack) {
         EXPECT_NE(hostkit::Files::get().fullPath(f), "") << f;
 }
 
+TEST_F(GameSceneAlone, HeldRoomFromTheSeatOrTheRequestedRoomAtAGameServer) {
+    RoomLogic& logic = *RoomLogic::getSingletonPtr();
+    auto* tables = new sLevelManage();
+    ASSERT_TRUE(tables->setBuffer("[^userdb=[userdb=name,ann,SeatPos,-1,roomNumber,0,RoomMode,2]^]",
+                                  BUFFER_TEXT));
+    player_.insert(tables);
+    auto* record = new Levels();
+    record->insert("IPv4", "127.0.0.1");
+    config_.setCurrentGameSrv(record);
+    logic.setRequestedRoomNumber("123456");
+    EXPECT_EQ(logic.verifyReconnect(), 123456);
+    EXPECT_EQ(logic.getCurSelMode(), 3) << "RoomMode 2";
+    logic.setRequestedRoomNumber("-1");
+    EXPECT_EQ(logic.verifyReconnect(), -1);
+    EXPECT_EQ(logic.getCurSelMode(), -1);
+    config_.setCurrentGameSrv(nullptr);
+    logic.setRequestedRoomNumber("123456");
+    EXPECT_EQ(logic.verifyReconnect(), -1) << "no game server";
+    tables = new sLevelManage();
+    ASSERT_TRUE(tables->setBuffer(
+        "[^userdb=[userdb=name,ann,SeatPos,1,roomNumber,200123,RoomMode,0]^]", BUFFER_TEXT));
+    player_.insert(tables);
+    EXPECT_EQ(logic.verifyReconnect(), 200123) << "seated";
+    logic.setRequestedRoomNumber("-1");
+    player_.insert(nullptr);
+}
+
 TEST_F(GameSceneAlone, ScenesThreeAndFourAreTheTaggedGameScene) {
     for (int id : {3, 4}) {
         hostkit::Scene* made = scenes_.getNextScene(id);
