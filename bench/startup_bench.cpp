@@ -6,6 +6,7 @@
 // The figure to read is CPU time: the main thread's work. Waiting for the servers' answers
 // blocks without CPU, and the servers' own threads are left out.
 
+#include "CConfig/CCConfig.h"
 #include "CommandReader.h"
 #include "GameApplication.h"
 #include "PlayServers.h"
@@ -22,6 +23,7 @@
 #include "hostkit/scene/Ref.h"
 #include "hostkit/scene/Scene.h"
 #include "hostkit/scene/SpriteFrame.h"
+#include "playerdb/cPlayer.h"
 
 #include <benchmark/benchmark.h>
 
@@ -66,13 +68,18 @@ public:
     }
     ~World() {
         reset();
+        player_.reset();
+        config_.reset();
         servers_.stop();
         std::error_code ec;
         fs::remove_all(root_, ec);
     }
 
-    // Back to before the launch: no scene, no application, nothing in flight, a fresh device.
+    // Back to before the launch: no scene, no application, nothing in flight, a fresh device,
+    // fresh managers (a login leaves flags that change the next launch's road).
     void reset() {
+        player_.reset();
+        config_.reset();
         hostkit::Transfers::get().shutdown();
         hostkit::clearPosted();
         Director::get().reset();
@@ -87,6 +94,8 @@ public:
         fs::remove_all(root_ + "/data", ec);
         hostkit::Files::get().setWritablePath(root_ + "/data");
         hostkit::Settings::get().reload();
+        config_ = std::make_unique<CCConfig>();
+        player_ = std::make_unique<cPlayer>();
     }
 
     static void frame() {
@@ -135,6 +144,8 @@ public:
 private:
     std::string root_;
     play::PlayServers servers_;
+    std::unique_ptr<CCConfig> config_;
+    std::unique_ptr<cPlayer> player_;
 };
 
 World& world() {
