@@ -1,0 +1,481 @@
+// The create-room and join-room dialogs on the game scene against the stand-in servers, tapped
+// the way a player taps them: the mode chooser, the rounds and their price, the horse card, the
+// create request through the hall or straight to the only server of a type, the room entered
+// (seats, index line, hall closed), the keypad's join from a second client by number, and the
+// refusals: a wrong number, a full room, an unknown server prefix, what cannot be paid.
+
+#include "CConfig/CCConfig.h"
+#include "CConfig/CCSceneList.h"
+#include "CConfig/cAutoFun.h"
+#include "CilentComm/SocketClient/MessageIds.h"
+#include "CommonUIFile/GamePromptLayer.h"
+#include "DBConfig/DBConfig.h"
+#include "DBConfig/cIndexManger.h"
+#include "GUI/EventControllerDispatcher.h"
+#include "GUI/XMessagebox.h"
+#include "Interface/RoomLogic.h"
+#include "Lobby/CreateRoomLayer.h"
+#include "Lobby/GameHorseSelect.h"
+#include "Lobby/JoinGameLayer.h"
+#include "Lobby/ModeSelectLayer.h"
+#include "Scene/GameScene.h"
+#include "Scene/HallLayer.h"
+#include "hostkit/files/Settings.h"
+#include "hostkit/ui/CheckBox.h"
+#include "hostkit/ui/Image.h"
+#include "hostkit/ui/Texts.h"
+#include "localserver/LocalServers.h"
+#include "playerdb/SeatManager.h"
+#include "playerdb/cPlayer.h"
+#include "server/RawClient.h"
+#include "support/FrameDriver.h"
+#include "support/RoomFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using localserver::Hook;
+using localserver::HookAction;
+using localserver::kLoginServer;
+using localserver::LocalServers;
+using roomtest::LoadingEvents;
+using roomtest::RecordingScene;
+
+RoomLogic& logic() {
+    return *RoomLogic::getSingletonPtr();
+}
+
+class RoomDialogE2E : public ::testing::Test {
+protected:
+    void SetUp() override { start(localserver::ServerOptions{}); }
+    void start(localserver::ServerOptions options, int cards = 10, int gold = 1000) {
+        Singleton<cAutoFun>::mSingleton->clear();
+        hostkit::Settings::get().setBool("CloseSocket", false);
+        scenes_.setSceneMaker(CCSceneList::SceneId_Login, [this] {
+            login_ = hostkit::create<RecordingScene>();
+            return login_;
+        });
+        ASSERT_TRUE(db_.LoadAutoSpript("Script/DBConfigAuto.txt"));
+        ASSERT_TRUE(db_.LoadHttpUpAutoSpript("DBHttpUpConfigAuto.txt"));
+        servers_ = std::make_unique<LocalServers>(options);
+        std::string error;
+        ASSERT_TRUE(servers_->start(&error)) << error;
+        for (const char* name : {"ann", "bob", "cy"}) {
+            localserver::AccountInfo info;
+            info.account = name;
+            info.password = std::string("pw-") + name;
+            info.nickname = std::string("Nick-") + name;
+            info.cards = name == std::string("ann") ? cards : 10;
+            info.gold = name == std::string("ann") ? gold : 1000;
+            servers_->addAccount(info);
+        }
+        logIn();
+        // The home panel's answer to the chooser, until the panel itself is here.
+        tokens_.push_back(bus().AddEventListener("HallEvent.NEWROOM", [this](hostkit::Value mode) {
+            if (chooser_ != nullptr)
+                chooser_->removeFromParent();
+            chooser_ = nullptr;
+            create_ = hostkit::create<CreateRoomLayer>();
+            create_->setRoomMode(mode.asInt());
+            hall()->add(create_);
+        }));
+        scenes_.witchScene(CCSceneList::SceneId_Game, false);
+        driver_.step(2);
+        ASSERT_NE(hall(), nullptr);
+    }
+    void TearDown() override {
+        for (const EventArg& t : tokens_)
+            bus().RemoveEventListener(t.name, t.type, t.index);
+        tokens_.clear();
+        config_.clear();
+        servers_->stop();
+        Singleton<cAutoFun>::mSingleton->clear();
+        XMessagebox::destroyInstance();
+        db_.setDialogRoot(nullptr);
+    }
+    static EventControllerDispatcher& bus() {
+        return *Singleton<EventControllerDispatcher>::mSingleton;
+    }
+
+    // What the login chain leaves: the player store, the game-server table, the password.
+    void logIn() {
+        scenes_.witchScene(CCSceneList::SceneId_Login, false);
+        driver_.step();
+        config_.setRequestedClose(true);
+        ASSERT_NE(config_.CilentOL("127.0.0.1", servers_->loginPort()), nullptr);
+        std::string token;
+        bool loggedIn = false;
+        auto& handlers = *Singleton<cAutoFun>::mSingleton;
+        handlers.insert(MSG_LOGIN_OK, [&](sMap* packet) {
+            std::string name;
+            player_.insert(dynamic_cast<sLevelManage*>(config_.getPack(packet, name)));
+            token = name;
+            loggedIn = true;
+            return 1;
+        });
+        Levels login;
+        login.insert("name", "ann");
+        login.insert("pass", "pw-ann");
+        ASSERT_EQ(config_.Sends(&login, MSG_LOGIN, "ann"), 1);
+        ASSERT_TRUE(driver_.pumpUntil([&] { return loggedIn; }));
+        bool answered = false;
+        handlers.insert(MSG_SERVER_TABLE_ANSWER, [&](sMap* packet) {
+            config_.setAllGameSrvIPData(dynamic_cast<sLevelManage*>(config_.getPack(packet)));
+            answered = true;
+            return 1;
+        });
+        ASSERT_EQ(config_.Sends(MSG_SERVER_TABLE, token), 1);
+        ASSERT_TRUE(driver_.pumpUntil([&] { return answered; }));
+        player_.setPassword("pw-ann");
+        player_.setHeadUrl("http://127.0.0.1/ann.png");
+    }
+
+    GameScene* game() const { return dynamic_cast<GameScene*>(driver_.scene()); }
+    HallLayer* hall() const { return game() ? game()->getHallLayer() : nullptr; }
+    std::string text(const char* key) { return db_.getText2(key, "Text_China"); }
+
+    // Taps the widget of that name inside the dialog.
+    void tap(hostkit::Node* dialog, const std::string& name) {
+        hostkit::Node* node = dialog ? dialog->findByName(name) : nullptr;
+        ASSERT_NE(node, nullptr) << name;
+        driver_.tap(hktest::FrameDriver::centreOf(node));
+        driver_.step();
+    }
+    // The chooser as the home panel's "kaifang" opens it; the mode's button; the dialog.
+    CreateRoomLayer* openCreate(int mode) {
+        chooser_ = hostkit::create<ModeSelectLayer>();
+        chooser_->setPurpose(ModeSelectLayer::kPurposeCreate);
+        hall()->add(chooser_);
+        driver_.step();
+        tap(chooser_, std::to_string(mode));
+        driver_.step(30); // the opening animation
+        return create_;
+    }
+    JoinGameLayer* openJoin() {
+        auto* join = JoinGameLayer::create();
+        hall()->add(join);
+        driver_.step(30);
+        return join;
+    }
+    void type(JoinGameLayer* join, const std::string& digits) {
+        for (char d : digits)
+            tap(join->getKeypad(), std::string(1, d));
+    }
+    std::string bitmapText(hostkit::Node* dialog, const char* name) {
+        auto* t = dynamic_cast<hostkit::BitmapText*>(dialog->findByName(name));
+        return t ? t->text() : "<none>";
+    }
+    std::string promptText() const {
+        auto* p = dynamic_cast<GamePromptLayer*>(
+            driver_.scene()->childByTag(GamePromptLayer::kPromptTag));
+        return p && p->getContentText() ? p->getContentText()->text() : "<none>";
+    }
+    static std::string tipTextOn(hostkit::Node* parent) {
+        auto* tip =
+            parent ? dynamic_cast<hostkit::Text*>(parent->childByName("Tag_TipText")) : nullptr;
+        return tip ? tip->text() : "<none>";
+    }
+    std::string digitsShown(JoinGameLayer* join) {
+        std::string shown;
+        for (int n = 1; n <= 6; ++n) {
+            auto* t =
+                dynamic_cast<hostkit::AtlasText*>(join->findByName("fanghao" + std::to_string(n)));
+            shown += t && !t->text().empty() ? t->text() : "_";
+        }
+        return shown;
+    }
+    // Cy's room on a game server from a raw client; its number.
+    std::string rawRoom(servertest::RawClient& owner, const std::string& account, int server,
+                        int roomMode) {
+        EXPECT_TRUE(owner.connect(servers_->gamePort(server)));
+        owner.account = account;
+        EXPECT_TRUE(owner.send(MSG_LOGIN, account, "name," + account + ",pass,pw-" + account));
+        servertest::Answer a;
+        EXPECT_TRUE(owner.receiveId(MSG_LOGIN_OK, a));
+        EXPECT_TRUE(owner.send(MSG_CREATE_ROOM, account,
+                               "GameNumber,10,SelectHorse,0,HorseSuit,4,HorsePoint,10,RoomMode," +
+                                   std::to_string(roomMode) + ",head,http://127.0.0.1/c.png"));
+        EXPECT_TRUE(owner.receiveId(MSG_CREATE_ROOM_OK, a));
+        return a.value("roomNumber");
+    }
+
+    hktest::FrameDriver driver_;
+    CCSceneList scenes_;
+    CCConfig config_;
+    cPlayer player_;
+    DBConfig db_;
+    cIndexManger index_;
+    std::unique_ptr<LocalServers> servers_;
+    RecordingScene* login_ = nullptr;
+    ModeSelectLayer* chooser_ = nullptr;
+    CreateRoomLayer* create_ = nullptr;
+    std::vector<EventArg> tokens_;
+};
+
+struct SizeCase {
+    int mode;
+    const char* rounds;
+    int count;
+    int cards; // the price shown
+};
+
+class CreateEachSize : public RoomDialogE2E, public ::testing::WithParamInterface<SizeCase> {};
+
+// The chooser, the price of the round choice, the create request through the hall (two servers
+// serve each type), the room entered: seats, table size, index line, hall closed. Then a second
+// player joins it by its number.
+TEST_P(CreateEachSize, CreateARoomAndEnterIt) {
+    const SizeCase c = GetParam();
+    LoadingEvents loading;
+    CreateRoomLayer* dialog = openCreate(c.mode);
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(chooser_, nullptr) << "the chooser goes when the dialog opens";
+    EXPECT_EQ(dialog->getRoomMode(), c.mode);
+    EXPECT_EQ(dialog->isHorseOn(), c.mode == 4);
+    EXPECT_EQ(bitmapText(dialog, "fangka"), "1");
+    EXPECT_EQ(bitmapText(dialog, "youxibi"), "100");
+    tap(dialog, c.rounds);
+    EXPECT_EQ(bitmapText(dialog, "fangka"), std::to_string(c.cards));
+    EXPECT_EQ(bitmapText(dialog, "youxibi"), std::to_string(c.cards * 100));
+    EXPECT_EQ(logic().getSelect(), c.cards - 1);
+
+    tap(dialog, "queding");
+    ASSERT_TRUE(driver_.pumpUntil([&] { return hall() == nullptr; })) << "the hall closes";
+    EXPECT_EQ(loading.seen, (std::vector<std::string>{"HallEvent.CREATE.LOADING"}));
+    EXPECT_EQ(servers_->receivedCount(kLoginServer, MSG_CREATE_SERVER), 1u);
+    const std::string room = player_.getRoomNumber();
+    ASSERT_EQ(room.size(), 6u);
+    const auto made = servers_->room(room);
+    ASSERT_TRUE(made.has_value());
+    EXPECT_EQ(made->rounds, c.count);
+    EXPECT_EQ(made->mode, c.mode);
+    EXPECT_EQ(logic().getGameMode(), c.mode);
+    EXPECT_EQ(logic().getRequestedRoomNumber(), room);
+    EXPECT_EQ(player_.getRoundALL(), c.count);
+    ASSERT_NE(player_.getSeats(), nullptr);
+    EXPECT_EQ(player_.getSeats()->getSeatNum("ann"), 0);
+    EXPECT_EQ(player_.getSeats()->getMaster(), "Nick-ann");
+    EXPECT_TRUE(driver_.folder().has("ann." + std::to_string(c.mode) + "-" + room + "#1.db"))
+        << "a new record in the index";
+    EXPECT_TRUE(driver_.folder().has("ann.GameIndexData.db"));
+
+    // Bob joins it by its number from his own client.
+    servertest::RawClient bob;
+    const int server = room.substr(1, 1) == "0" ? 0 : 1;
+    ASSERT_TRUE(bob.connect(servers_->gamePort(server)));
+    bob.account = "bob";
+    ASSERT_TRUE(bob.send(MSG_LOGIN, "bob", "name,bob,pass,pw-bob"));
+    servertest::Answer a;
+    ASSERT_TRUE(bob.receiveId(MSG_LOGIN_OK, a));
+    ASSERT_TRUE(bob.send(MSG_JOIN_ROOM, "bob",
+                         "roomNumber," + room +
+                             ",roomPassword,0,head,http://127.0.0.1/b.png,"
+                             "RoomMode," +
+                             std::to_string(c.mode - 1)));
+    ASSERT_TRUE(bob.receiveId(MSG_JOIN_ROOM_OK, a));
+    EXPECT_EQ(a.value("ann", "SeatNum"), "0");
+    EXPECT_EQ(servers_->room(room)->seats.size(), 2u);
+}
+
+INSTANTIATE_TEST_SUITE_P(TableSizes, CreateEachSize,
+                         ::testing::Values(SizeCase{2, "10", 10, 1}, SizeCase{3, "20", 20, 2},
+                                           SizeCase{4, "30", 30, 3}));
+
+// The only server of a type is connected straight away: no question to the hall.
+TEST_F(RoomDialogE2E, TheOnlyServerOfATypeIsConnectedWithoutAskingTheHall) {
+    TearDown();
+    localserver::ServerOptions one;
+    one.gameServers = 1;
+    start(one);
+    CreateRoomLayer* dialog = openCreate(3);
+    ASSERT_NE(dialog, nullptr);
+    tap(dialog, "queding");
+    ASSERT_TRUE(driver_.pumpUntil([&] { return hall() == nullptr; }));
+    EXPECT_EQ(servers_->receivedCount(kLoginServer, MSG_CREATE_SERVER), 0u);
+    EXPECT_EQ(servers_->receivedCount(0, MSG_CREATE_ROOM), 1u);
+    ASSERT_NE(config_.getCurrentGameSrv(), nullptr);
+    EXPECT_EQ(config_.getCurrentGameSrv()->getStrValue("GameType"), "G13_Corvell_2");
+    EXPECT_EQ(servers_->room(player_.getRoomNumber())->mode, 3);
+}
+
+// The price against what the player holds: room cards, or gold for each missing card.
+TEST_F(RoomDialogE2E, ThePriceShownAgainstTheRoomCardsHeld) {
+    struct Case {
+        const char* rounds; // 1, 2 or 3 cards, 100 gold each
+        int cards;
+        int gold;
+        bool pays;
+    };
+    const std::vector<Case> cases = {
+        {"30", 3, 0, true},    {"30", 2, 0, false},  {"30", 0, 300, true},
+        {"30", 0, 299, false}, {"20", 1, 100, true}, {"10", 0, 99, false},
+    };
+    // An affordable request goes no further than the hall's address question.
+    Hook hold;
+    hold.action = HookAction::Withhold;
+    servers_->setHook(kLoginServer, MSG_CREATE_SERVER, hold);
+    CreateRoomLayer* dialog = openCreate(2);
+    ASSERT_NE(dialog, nullptr);
+    Levels* user = player_.getLevel("userdb", "userdb");
+    ASSERT_NE(user, nullptr);
+    size_t asked = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.rounds) + " with " + std::to_string(c.cards) + " cards, " +
+                     std::to_string(c.gold) + " gold");
+        user->changeIntValue("Card", c.cards);
+        user->changeIntValue("Gold", c.gold);
+        tap(dialog, c.rounds);
+        LoadingEvents loading;
+        tap(dialog, "queding");
+        if (c.pays) {
+            ++asked;
+            EXPECT_TRUE(servers_->awaitReceived(kLoginServer, MSG_CREATE_SERVER, asked));
+            EXPECT_EQ(loading.seen, (std::vector<std::string>{"HallEvent.CREATE.LOADING"}));
+            EXPECT_EQ(promptText(), "<none>");
+        } else {
+            EXPECT_EQ(promptText(), text("NO_9"));
+            EXPECT_TRUE(loading.seen.empty());
+            if (auto* p = dynamic_cast<GamePromptLayer*>(
+                    driver_.scene()->childByTag(GamePromptLayer::kPromptTag)))
+                p->removeFromParent();
+        }
+    }
+    EXPECT_EQ(servers_->receivedCount(kLoginServer, MSG_CREATE_SERVER), asked);
+}
+
+// The horse option: off for two and three seats, on for four; the picker's choice reaches the
+// room logic, the picture and the create request.
+TEST_F(RoomDialogE2E, TheHorseCardIsPickedAndSent) {
+    CreateRoomLayer* two = openCreate(2);
+    ASSERT_NE(two, nullptr);
+    tap(two, "Image_9");
+    EXPECT_EQ(two->getHorsePicker(), nullptr) << "the option is off";
+    two->removeFromParent();
+
+    TearDown();
+    localserver::ServerOptions one;
+    one.gameServers = 1;
+    start(one);
+    CreateRoomLayer* dialog = openCreate(4);
+    ASSERT_NE(dialog, nullptr);
+    tap(dialog, "Image_9");
+    GameHorseSelect* picker = dialog->getHorsePicker();
+    ASSERT_NE(picker, nullptr);
+    driver_.step();
+    tap(picker, "pai3");
+    EXPECT_EQ(logic().getHorseSelect(), 2);
+    EXPECT_EQ(logic().GetHorseSuit(), 4);
+    EXPECT_EQ(logic().getHorsePoint(), 14);
+    tap(picker, "pai3");
+    EXPECT_TRUE(picker->getBox(2)->isSelected()) << "a ticked card stays ticked";
+    EXPECT_FALSE(picker->getBox(0)->isSelected());
+    tap(picker, "Button_3");
+    EXPECT_FALSE(picker->isVisible());
+    EXPECT_EQ(dialog->getHorsePicture()->pictureName(), "card/S14.png");
+
+    tap(dialog, "queding");
+    ASSERT_TRUE(driver_.pumpUntil([&] { return hall() == nullptr; }));
+    Levels sent;
+    for (const auto& r : servers_->received())
+        if (r.packet.id == MSG_CREATE_ROOM)
+            sent.setBuffer(r.packet.body.c_str(), BUFFER_TEXT);
+    EXPECT_EQ(sent.getIntValue("SelectHorse"), 1);
+    EXPECT_EQ(sent.getIntValue("HorseSuit"), 4);
+    EXPECT_EQ(sent.getIntValue("HorsePoint"), 14);
+    EXPECT_EQ(sent.getIntValue("RoomMode"), 3);
+}
+
+// Bob's client creates; the player joins by typing the number on the keypad.
+TEST_F(RoomDialogE2E, JoinARoomByItsNumber) {
+    servertest::RawClient cy;
+    const std::string room = rawRoom(cy, "cy", 1, 2);
+    JoinGameLayer* join = openJoin();
+    LoadingEvents loading;
+    type(join, room.substr(0, 5));
+    EXPECT_EQ(digitsShown(join), room.substr(0, 5) + "_");
+    EXPECT_EQ(servers_->receivedCount(1, MSG_LOGIN), 1u) << "only cy's: five digits send nothing";
+    tap(join->getKeypad(), "shanchu");
+    EXPECT_EQ(join->getTyped(), room.substr(0, 4));
+    type(join, room.substr(4));
+    ASSERT_TRUE(driver_.pumpUntil([&] { return hall() == nullptr; }));
+    EXPECT_EQ(loading.seen,
+              (std::vector<std::string>{"HallEvent.CREATE.LOADING", "HallEvent.CREATE.LOADING",
+                                        "HallEvent.REMOVE.LOADING"}));
+    EXPECT_EQ(player_.getRoomNumber(), room);
+    EXPECT_EQ(logic().getGameMode(), 3);
+    ASSERT_NE(player_.getSeats(), nullptr);
+    EXPECT_EQ(player_.getSeats()->getMaster(), "Nick-cy");
+    EXPECT_EQ(player_.getSeats()->getSeatNum("ann"), 1);
+    EXPECT_EQ(servers_->room(room)->seats.size(), 2u);
+    EXPECT_TRUE(driver_.folder().has("ann.3-" + room + "#1.db"));
+}
+
+// The refusals of the join road on the keypad.
+TEST_F(RoomDialogE2E, AWrongNumberAFullRoomAndAnUnknownPrefix) {
+    // A full two-seat room: cy and bob.
+    servertest::RawClient cy;
+    const std::string full = rawRoom(cy, "cy", 0, 1);
+    servertest::RawClient bob;
+    ASSERT_TRUE(bob.connect(servers_->gamePort(0)));
+    bob.account = "bob";
+    ASSERT_TRUE(bob.send(MSG_LOGIN, "bob", "name,bob,pass,pw-bob"));
+    servertest::Answer a;
+    ASSERT_TRUE(bob.receiveId(MSG_LOGIN_OK, a));
+    ASSERT_TRUE(bob.send(MSG_JOIN_ROOM, "bob",
+                         "roomNumber," + full +
+                             ",roomPassword,0,head,http://127.0.0.1/b.png,"
+                             "RoomMode,1"));
+    ASSERT_TRUE(bob.receiveId(MSG_JOIN_ROOM_OK, a));
+
+    JoinGameLayer* join = openJoin();
+    struct Case {
+        std::string number;
+        std::string toast;
+        size_t joins; // join requests game server 0 got from the player so far
+    };
+    std::string wrong = full.substr(0, 2) + (full.substr(2) == "9999" ? "9998" : "9999");
+    const std::vector<Case> cases = {
+        {"990000", text("NO_3"), 0}, // no server has the prefix: nothing is sent
+        {wrong, text("Error_4"), 1}, // a server of the prefix, no such room
+        {full, text("Error_5"), 2},  // the table is full
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.number);
+        LoadingEvents loading;
+        type(join, c.number);
+        ASSERT_TRUE(driver_.pumpUntil([&] { return tipTextOn(join->getKeypad()) == c.toast; }));
+        EXPECT_EQ(join->getTyped(), "") << "a refusal clears the digits";
+        EXPECT_EQ(digitsShown(join), "______");
+        auto* tip = join->getKeypad()->childByName("Tag_TipText");
+        EXPECT_EQ(tip->position().x, join->getKeypad()->findByName("tishi")->position().x);
+        EXPECT_EQ(servers_->receivedCount(0, MSG_JOIN_ROOM), 1u + c.joins) << "bob's and ours";
+        if (!loading.seen.empty()) {
+            EXPECT_EQ(loading.seen.back(), "HallEvent.REMOVE.LOADING");
+        }
+        EXPECT_NE(hall(), nullptr);
+    }
+    EXPECT_TRUE(player_.getSeats() == nullptr || player_.getSeats()->getSeatNum("ann") < 0);
+}
+
+// Typed text that is not all digits, and a refusal while the dialog is hidden.
+TEST_F(RoomDialogE2E, ANumberWithOtherCharactersAndAHiddenDialog) {
+    JoinGameLayer* join = openJoin();
+    join->EnterRoom("12a456", "");
+    auto* tip = join->childByName("Tag_commontip");
+    EXPECT_NE(tip, nullptr) << "the NO_2 toast";
+    EXPECT_EQ(servers_->receivedCount(0, MSG_LOGIN) + servers_->receivedCount(1, MSG_LOGIN), 0u);
+
+    type(join, "10");
+    join->ShowWindow(false);
+    join->JoinGameRoomError(MSG_JOIN_ROOM_NOT_FOUND);
+    EXPECT_EQ(tipTextOn(driver_.scene()), text("Error_4"));
+    EXPECT_EQ(join->getTyped(), "10") << "a hidden dialog keeps the digits";
+}
+
+} // namespace
