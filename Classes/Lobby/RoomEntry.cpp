@@ -2,6 +2,7 @@
 
 #include "Basic/LevelManage.h"
 #include "Basic/Levels.h"
+#include "Basic/VXTools.h"
 #include "Basic/sLevelManage.h"
 #include "CConfig/CCConfig.h"
 #include "DBConfig/cIndexManger.h"
@@ -12,7 +13,6 @@
 #include "playerdb/SeatManager.h"
 #include "playerdb/cPlayer.h"
 
-#include <algorithm>
 #include <memory>
 
 namespace {
@@ -30,8 +30,7 @@ Levels* resumedState() {
 } // namespace
 
 bool RoomEntry::isRoomNumber(const std::string& room) {
-    return !room.empty() &&
-           std::all_of(room.begin(), room.end(), [](char c) { return c >= '0' && c <= '9'; });
+    return !room.empty() && VX::Tools::verifyNumber(room);
 }
 
 bool RoomEntry::enterCreatedRoom(Levels* reply) {

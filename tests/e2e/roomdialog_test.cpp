@@ -4,6 +4,7 @@
 // (seats, index line, hall closed), the keypad's join from a second client by number, and the
 // refusals: a wrong number, a full room, an unknown server prefix, what cannot be paid.
 
+#include "Basic/sLevelManage.h"
 #include "CConfig/CCConfig.h"
 #include "CConfig/CCSceneList.h"
 #include "CConfig/cAutoFun.h"
@@ -18,6 +19,7 @@
 #include "Lobby/GameHorseSelect.h"
 #include "Lobby/JoinGameLayer.h"
 #include "Lobby/ModeSelectLayer.h"
+#include "Lobby/RoomEntry.h"
 #include "Scene/GameScene.h"
 #include "Scene/HallLayer.h"
 #include "hostkit/files/Settings.h"
@@ -476,6 +478,177 @@ TEST_F(RoomDialogE2E, ANumberWithOtherCharactersAndAHiddenDialog) {
     join->JoinGameRoomError(MSG_JOIN_ROOM_NOT_FOUND);
     EXPECT_EQ(tipTextOn(driver_.scene()), text("Error_4"));
     EXPECT_EQ(join->getTyped(), "10") << "a hidden dialog keeps the digits";
+}
+
+// The toast text on the dialog's tip parent.
+std::string layoutTipOn(hostkit::Node* parent) {
+    hostkit::Node* tip = parent ? parent->childByName("Tag_TipLayout") : nullptr;
+    if (tip == nullptr)
+        return "<none>";
+    for (hostkit::Node* c : tip->children())
+        if (auto* t = dynamic_cast<hostkit::Text*>(c))
+            return t->text();
+    return "<empty>";
+}
+
+// What the servers refuse reaches the player as the dialog's toast, and the overlay goes.
+TEST_F(RoomDialogE2E, TheCreateRefusalsShowTheirToasts) {
+    struct Case {
+        int server;
+        int hooked;
+        int answer;
+        const char* key;
+    };
+    const std::vector<Case> cases = {
+        {kLoginServer, MSG_CREATE_SERVER, MSG_CREATE_SERVER_NONE, "NO_4"},
+        {0, MSG_CREATE_ROOM, MSG_CREATE_ROOM_REFUSED, "NO_7"},
+        // Connected to a server of the type by now: straight to the create request.
+        {0, MSG_CREATE_ROOM, MSG_CREATE_ROOM_BUSY, "NO_4"},
+        {0, MSG_CREATE_ROOM, MSG_CREATE_ROOM_NO_CARDS, "NO_9"},
+    };
+    CreateRoomLayer* dialog = openCreate(2);
+    ASSERT_NE(dialog, nullptr);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.answer);
+        servers_->clearHooks();
+        Hook hook;
+        hook.action = HookAction::Replace;
+        hook.replies = {localserver::Packet{"ann", c.answer, localserver::kNoBody, ""}};
+        servers_->setHook(c.server, c.hooked, hook);
+        if (c.server == 0)
+            servers_->setHook(1, c.hooked, hook);
+        dialog->getTipParent()->removeByName("Tag_TipLayout");
+        LoadingEvents loading;
+        tap(dialog, "queding");
+        ASSERT_TRUE(
+            driver_.pumpUntil([&] { return layoutTipOn(dialog->getTipParent()) == text(c.key); }));
+        EXPECT_EQ(loading.seen, (std::vector<std::string>{"HallEvent.CREATE.LOADING",
+                                                          "HallEvent.REMOVE.LOADING"}));
+        EXPECT_NE(hall(), nullptr);
+    }
+    EXPECT_EQ(servers_->receivedCount(kLoginServer, MSG_CREATE_SERVER), 2u)
+        << "the second ask finds no server of the type connected yet";
+}
+
+// The game server refuses the login for good: the login scene.
+TEST_F(RoomDialogE2E, AGameServerThatLogsThePlayerOutLeadsToTheLoginScene) {
+    Hook hook;
+    hook.action = HookAction::Replace;
+    hook.replies = {localserver::Packet{"ann", MSG_LOGIN_REFUSED_QUIT, localserver::kNoBody, ""}};
+    servers_->setHook(0, MSG_LOGIN, hook);
+    servers_->setHook(1, MSG_LOGIN, hook);
+    CreateRoomLayer* dialog = openCreate(3);
+    ASSERT_NE(dialog, nullptr);
+    tap(dialog, "queding");
+    ASSERT_TRUE(driver_.pumpUntil([&] { return login_ != nullptr && driver_.scene() == login_; }));
+    EXPECT_TRUE(config_.isRequestedClose());
+}
+
+// What stops before anything is sent, and a server that cannot be reached.
+TEST_F(RoomDialogE2E, NoServerOfTheTypeOrOneThatCannotBeReached) {
+    CreateRoomLayer* dialog = openCreate(4);
+    ASSERT_NE(dialog, nullptr);
+    {
+        // A table without the type: nothing is sent and nothing is shown.
+        auto* table = new sLevelManage();
+        table->insertCopy("G13_Corvell_1",
+                          config_.getAllGameSrvIPData()->getLevels("G13_Corvell_1"));
+        config_.setAllGameSrvIPData(table);
+        LoadingEvents loading;
+        tap(dialog, "queding");
+        driver_.step(5);
+        EXPECT_TRUE(loading.seen.empty());
+        EXPECT_EQ(servers_->receivedCount(kLoginServer, MSG_CREATE_SERVER), 0u);
+        EXPECT_EQ(layoutTipOn(dialog->getTipParent()), "<none>");
+    }
+    {
+        // The only server of the type is gone: the overlay comes down, no current server.
+        auto* table = new sLevelManage();
+        auto* four = new LevelManage();
+        auto* entry = new Levels();
+        entry->insert("IPv4", "127.0.0.1");
+        entry->insert("PORT", 1); // nothing listens there
+        entry->insert("GameType", "G13_Corvell_3");
+        entry->insert("GameRoom", "300001");
+        four->insert("30", entry);
+        table->insert("G13_Corvell_3", four);
+        config_.setAllGameSrvIPData(table);
+        LoadingEvents loading;
+        tap(dialog, "queding");
+        EXPECT_EQ(loading.seen, (std::vector<std::string>{"HallEvent.CREATE.LOADING",
+                                                          "HallEvent.REMOVE.LOADING"}));
+        EXPECT_EQ(config_.getCurrentGameSrv(), nullptr);
+        EXPECT_NE(hall(), nullptr);
+    }
+}
+
+// A create answer whose room number is not all digits would name files: a corrupt answer, the
+// overlay comes down and the login scene follows; nothing is entered or written.
+TEST_F(RoomDialogE2E, ARoomNumberThatIsNotAllDigitsIsRefused) {
+    Hook hook;
+    hook.action = HookAction::Replace;
+    hook.replies = {localserver::Packet{"ann", MSG_CREATE_ROOM_OK, localserver::kFieldsBody,
+                                        "roomNumber,..x..,SeatNum,0"}};
+    servers_->setHook(0, MSG_CREATE_ROOM, hook);
+    servers_->setHook(1, MSG_CREATE_ROOM, hook);
+    CreateRoomLayer* dialog = openCreate(2);
+    ASSERT_NE(dialog, nullptr);
+    LoadingEvents loading;
+    tap(dialog, "queding");
+    ASSERT_TRUE(driver_.pumpUntil([&] { return loading.seen.size() == 2; }));
+    EXPECT_EQ(loading.seen.back(), "HallEvent.REMOVE.LOADING");
+    ASSERT_TRUE(driver_.pumpUntil([&] { return login_ != nullptr && driver_.scene() == login_; }));
+    EXPECT_EQ(player_.getSeats(), nullptr);
+    EXPECT_FALSE(driver_.folder().has("ann.GameIndexData.db"));
+    // The dialogs' own entry refuses it too.
+    Levels bad;
+    bad.insert("roomNumber", "../x");
+    bad.insert("SeatNum", 0);
+    EXPECT_FALSE(RoomEntry::enterCreatedRoom(&bad));
+    EXPECT_EQ(player_.getSeats(), nullptr);
+}
+
+// A number with a leading zero is looked up by its decimal value's first two digits.
+TEST_F(RoomDialogE2E, ALeadingZeroIsLookedUpWithoutIt) {
+    TearDown();
+    localserver::ServerOptions three;
+    three.gameServers = 3; // server 2 serves two-seat rooms "12...."
+    start(three);
+    JoinGameLayer* join = openJoin();
+    type(join, "012345");
+    ASSERT_TRUE(driver_.pumpUntil([&] { return tipTextOn(join->getKeypad()) == text("Error_4"); }));
+    EXPECT_EQ(servers_->receivedCount(2, MSG_JOIN_ROOM), 1u);
+    EXPECT_EQ(logic().getCurSelMode(), 2);
+}
+
+// The index line of a room the player returns to continues its record; past the first round
+// the owner's name becomes the record's master.
+TEST_F(RoomDialogE2E, AResumedRoomContinuesItsRecord) {
+    servertest::RawClient cy;
+    const std::string room = rawRoom(cy, "cy", 0, 1);
+    JoinGameLayer* join = openJoin();
+    type(join, room);
+    ASSERT_TRUE(driver_.pumpUntil([&] { return hall() == nullptr; }));
+    const std::string index = std::string("ann.GameIndexData.db");
+    auto master = [&] {
+        LevelManage m;
+        if (!m.loadScript2(index, true) || m.getLevels("2") == nullptr)
+            return std::string("<unreadable>");
+        return m.getLevels("2")->getStrValue("GameMaster1");
+    };
+    EXPECT_EQ(master(), "NULL");
+    for (int round : {1, 3}) {
+        auto* answer = new sLevelManage();
+        auto* state = new LevelManage();
+        auto* game = new Levels();
+        game->insert("RoundIndex", round);
+        state->insert("GameState", game);
+        answer->insert("RoomGameState", state);
+        config_.setResumeAnswer(answer);
+        RoomEntry::saveIndexLine();
+        EXPECT_EQ(master(), round == 1 ? "NULL" : "Nick-cy") << round;
+    }
+    EXPECT_FALSE(driver_.folder().has("ann.2-" + room + "#2.db")) << "no second record";
 }
 
 } // namespace
