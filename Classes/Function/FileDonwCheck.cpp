@@ -282,6 +282,12 @@ std::string FileDonwCheck::valueOf(const std::string& group, const std::string& 
 int FileDonwCheck::Logic(LevelManage* manifest) {
     manifest_.reset(manifest);
     const std::string remote = valueOf("Ver", "Ver");
+    // A script without a version is no manifest: stored, it would replace every group of the
+    // good "Server.ini" (the login server's address among them).
+    if (remote.empty()) {
+        FunError("NoVersion");
+        return 1;
+    }
     std::string local;
     Levels* localVer = localManifest_ ? localManifest_->getLevels("Ver") : nullptr;
     if (localVer != nullptr) {

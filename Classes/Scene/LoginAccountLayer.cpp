@@ -496,8 +496,10 @@ int LoginAccountLayer::onLoginReply(const std::shared_ptr<LoginRequest>& request
         return 1;
     case MSG_SERVER_TABLE_ANSWER: {
         std::unique_ptr<sLevelManage> table(dynamic_cast<sLevelManage*>(record.get()));
-        if (table)
-            record.release();
+        // Without the table no room could be found: the login is not complete.
+        if (!table)
+            return -1;
+        record.release();
         config()->setAllGameSrvIPData(table.release());
         removeLoading();
         Singleton<CCSceneList>::mSingleton->witchScene(CCSceneList::SceneId_Game, false);

@@ -18,6 +18,8 @@
 #include "Scene/GameScene.h"
 #include "Scene/HallLayer.h"
 #include "Scene/LoadScene.h"
+#include "Scene/LoginAccountLayer.h"
+#include "Scene/LoginScene.h"
 #include "ScriptFile.h"
 #include "hostkit/files/Files.h"
 #include "hostkit/files/Settings.h"
@@ -771,3 +773,32 @@ TEST_F(GameSceneAlone, HandlerResultMinusOneGoesToTheLoginScene) {
 }
 
 } // namespace
+
+// What the player sees after an unanswered ping: the login scene's account panel with the
+// lost-connection prompt "NO_24", naming the account, shown once.
+TEST_F(GameSceneE2E, AnUnansweredPingEndsInTheLostConnectionPromptOfTheNextAccountPanel) {
+    logIn();
+    ASSERT_NE(enterGameScene(), nullptr);
+    // The game's own login scene this time, entered as after a login attempt.
+    scenes_.setSceneMaker(CCSceneList::SceneId_Login, nullptr);
+    config_.setLoginAttempted(true);
+    Hook silent;
+    silent.action = HookAction::Withhold;
+    servers_->setHook(kLoginServer, MSG_PING, silent);
+    hostkit::Director::get().events().dispatchCustom("SENDPING");
+    ASSERT_TRUE(servers_->awaitReceived(kLoginServer, MSG_PING, 1));
+    driver_.advance(20.1);
+    driver_.step(3);
+    ASSERT_NE(dynamic_cast<LoginScene*>(driver_.scene()), nullptr);
+    hostkit::Node* prompt = driver_.scene()->childByName(LoginAccountLayer::kClosePrompt);
+    ASSERT_NE(prompt, nullptr);
+    auto* layer = dynamic_cast<GamePromptLayer*>(prompt);
+    ASSERT_NE(layer, nullptr);
+    EXPECT_EQ(layer->getContentText()->text(), text("NO_24"));
+    bool named = false;
+    for (hostkit::Node* child : prompt->children())
+        if (auto* label = dynamic_cast<hostkit::Label*>(child))
+            named = label->text() == "SN:" + Singleton<cPlayer>::mSingleton->getAccount();
+    EXPECT_TRUE(named);
+    EXPECT_FALSE(hostkit::Settings::get().getBool("CloseSocket")) << "shown once";
+}

@@ -17,6 +17,7 @@
 #include "hostkit/ui/Texts.h"
 #include "support/LoopbackPeer.h"
 
+#include <chrono>
 #include <sys/stat.h>
 
 namespace {
@@ -515,3 +516,64 @@ TEST_F(LoginE2E, AWeChatLoginRunsTheChainWithTheProfile) {
 }
 
 } // namespace
+
+// Answers the link reads but the chain cannot use: a player record or a game-server table that
+// does not parse, or comes without the table it must carry. Each ends in a fresh login scene
+// instead of the game scene.
+TEST_F(LoginE2E, MalformedPlayerRecordsAndServerTablesReturnToTheLoginScene) {
+    addAccount("test01", "123456", "Ann");
+    struct Case {
+        const char* what;
+        int hooked;
+        Hook hook;
+    };
+    auto malformed = [](int id) {
+        Hook hook;
+        hook.action = HookAction::Malformed;
+        hook.malformedId = id;
+        hook.malformedBodyType = localserver::kManagersBody;
+        return hook;
+    };
+    auto replaced = [](Packet packet) {
+        Hook hook;
+        hook.action = HookAction::Replace;
+        hook.replies = {std::move(packet)};
+        return hook;
+    };
+    const std::vector<Case> cases = {
+        {"1002 that does not parse", MSG_LOGIN, malformed(MSG_LOGIN_OK)},
+        {"1002 without a body", MSG_LOGIN, replaced(Packet{"T1", MSG_LOGIN_OK, 0, ""})},
+        {"1004 that does not parse", MSG_SERVER_TABLE, malformed(MSG_SERVER_TABLE_ANSWER)},
+        {"1004 without a body", MSG_SERVER_TABLE,
+         replaced(Packet{"T1", MSG_SERVER_TABLE_ANSWER, 0, ""})},
+        {"1004 with one group instead of the table", MSG_SERVER_TABLE,
+         replaced(Packet{"T1", MSG_SERVER_TABLE_ANSWER, localserver::kGroupsBody,
+                         "[a=IPv4,127.0.0.1,PORT,1]"})},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        servers_->clearHooks();
+        servers_->setHook(kLoginServer, c.hooked, c.hook);
+        if (!loginScene())
+            enterLoginScene();
+        hostkit::Scene* before = driver_.scene();
+        const size_t asked = servers_->receivedCount(kLoginServer, c.hooked);
+        tapLogin();
+        ASSERT_TRUE(
+            pumpUntil([&] { return servers_->receivedCount(kLoginServer, c.hooked) > asked; }));
+        // The answer follows the request; give it a moment of frames to arrive.
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
+        while (driver_.scene() == before && std::chrono::steady_clock::now() < until)
+            driver_.stepMicros(0);
+        // An answer the link cannot read never reaches the chain: the 10 s wait ends it.
+        if (driver_.scene() == before)
+            driver_.advance(10.1);
+        driver_.step();
+        EXPECT_NE(driver_.scene(), before);
+        EXPECT_FALSE(atGameScene());
+        ASSERT_NE(loginScene(), nullptr);
+        EXPECT_EQ(config_.getAllGameSrvIPData(), nullptr);
+    }
+    servers_->clearHooks();
+    loginToGameScene();
+}

@@ -379,3 +379,22 @@ TEST_F(UpdateTest, AManifestOfTheInstalledVersionFetchesOnlyFiles) {
 }
 
 } // namespace
+
+// A script file that is no manifest (no version in it) is refused like an unreadable one: stored,
+// it would replace the login server's address and every other group of the good "Server.ini".
+TEST_F(UpdateTest, AManifestWithoutAVersionIsRefusedAndTheStoredOneStays) {
+    LevelManage good;
+    ASSERT_TRUE(good.loadScript2("Server.ini", false));
+    ASSERT_TRUE(good.SaveToFile("Server.ini", true));
+    const std::string stored = driver_.folder().read("Server.ini");
+    for (const std::string& script : {std::string("[Notice]\ntext1=hello;\n[end]\n"),
+                                      std::string("[Ver]\nVer=;\n[end]\n[android]\n[end]\n")}) {
+        SCOPED_TRACE(script);
+        ASSERT_TRUE(server_.setManifestFromScript(script));
+        EXPECT_EQ(run(), Ret::RET_MANIFEST_FAILED);
+        EXPECT_EQ(results_.size(), 1u);
+        EXPECT_EQ(driver_.folder().read("Server.ini"), stored);
+        check_->removeFromParent();
+        check_ = nullptr;
+    }
+}
