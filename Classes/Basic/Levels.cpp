@@ -13,13 +13,6 @@ Levels::Levels() : seed_(keys::kValueKey.seed), key_(keys::kValueKey.key) {}
 
 Levels::~Levels() = default;
 
-Levels::EntryMap& Levels::ensureMap() {
-    if (!entries_) {
-        entries_.emplace();
-    }
-    return *entries_;
-}
-
 levelData* Levels::find(std::string_view key) const {
     return entries_ ? entries_->get(key) : nullptr;
 }

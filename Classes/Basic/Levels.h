@@ -82,7 +82,12 @@ private:
     friend class LevelManage;
 
     levelData* find(std::string_view key) const;
-    EntryMap& ensureMap();
+    EntryMap& ensureMap() {
+        if (!entries_) {
+            entries_.emplace();
+        }
+        return *entries_;
+    }
     int insertValue(std::string_view key, std::string_view text);
     bool readText(std::string_view text);
     // The same for a text with more commas than readText tracks at once.
@@ -90,7 +95,6 @@ private:
 
     std::optional<EntryMap> entries_;
     uint8_t obfuscate_ = 0;
-    [[maybe_unused]] std::string name_;
     int seed_;
     int key_;
 };

@@ -126,15 +126,20 @@ public:
     // value stays with the caller and the map is unchanged.
     bool tryEmplace(std::string_view key, std::unique_ptr<T>& value) {
         const uint32_t hash = hashOf(key);
-        if (slotOf(key, hash) != kNone) {
-            return false;
+        // One probe finds the key or the empty slot that ends its run; a full map grows and
+        // probes its new room for an empty slot.
+        size_type at = 0;
+        if (slots_ != nullptr) {
+            for (at = hash & mask_; hashes_[at] != 0; at = (at + 1) & mask_) {
+                if (hashes_[at] == hash && sameKey(slots_[at].first, key)) {
+                    return false;
+                }
+            }
         }
         if (size_ + 1 > maxLoad(capacity())) {
             grow(size_ + 1);
-        }
-        size_type at = hash & mask_;
-        while (hashes_[at] != 0) {
-            at = (at + 1) & mask_;
+            for (at = hash & mask_; hashes_[at] != 0; at = (at + 1) & mask_) {
+            }
         }
         // Built in place: moving a short std::string costs a copy call of its own.
         new (&slots_[at])
@@ -256,14 +261,15 @@ private:
             if (stored == 0) {
                 return kNone;
             }
-            if (stored == hash) {
-                const std::string& candidate = slots_[at].first;
-                if (candidate.size() == key.size() &&
-                    (key.empty() || std::memcmp(candidate.data(), key.data(), key.size()) == 0)) {
-                    return at;
-                }
+            if (stored == hash && sameKey(slots_[at].first, key)) {
+                return at;
             }
         }
+    }
+
+    static bool sameKey(const std::string& candidate, std::string_view key) {
+        return candidate.size() == key.size() &&
+               (key.empty() || std::memcmp(candidate.data(), key.data(), key.size()) == 0);
     }
 
     size_type nextUsed(size_type at) const {
@@ -309,7 +315,13 @@ private:
         if (slots_ == nullptr) {
             return;
         }
-        clear();
+        // The block goes back whole: its hashes need no clearing.
+        for (size_type at = 0; size_ != 0 && at <= mask_; ++at) {
+            if (hashes_[at] != 0) {
+                slots_[at].~value_type();
+                --size_;
+            }
+        }
         RecordPool::deallocate(hashes_, blockSize(capacity()));
         hashes_ = nullptr;
         slots_ = nullptr;
