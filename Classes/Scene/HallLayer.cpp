@@ -8,6 +8,7 @@
 #include "CilentComm/SocketClient/MessageIds.h"
 #include "CommonUIFile/GamePromptLayer.h"
 #include "CommonUIFile/TipHelper.h"
+#include "CommonUIFile/UserInfoLayer.h"
 #include "DBConfig/DBConfig.h"
 #include "GUI/EventControllerDispatcher.h"
 #include "Interface/RoomLogic.h"
@@ -80,8 +81,9 @@ bool HallLayer::init() {
 void HallLayer::OpenUserInfo() {
     if (home_ != nullptr)
         return;
-    // The home panel (UserInfoLayer, tag kHomePanelTag at z 0) joins here with its issue;
-    // until then the hall holds none.
+    home_ = hostkit::create<UserInfoLayer>();
+    if (home_ != nullptr)
+        add(home_, 0, kHomePanelTag);
 }
 
 void HallLayer::CloseUserInfo() {

@@ -8,6 +8,8 @@
 
 #include <string>
 
+class UserInfoLayer;
+
 class HallLayer : public VX::VXLayer {
 public:
     static constexpr int kHomePanelTag = 110022;
@@ -35,8 +37,8 @@ public:
     // The room of an invitation link, once.
     void jumpToRoom();
 
-    hostkit::Node* getHomePanel() const { return home_; }
+    UserInfoLayer* getHomePanel() const { return home_; }
 
 private:
-    hostkit::Node* home_ = nullptr;
+    UserInfoLayer* home_ = nullptr;
 };

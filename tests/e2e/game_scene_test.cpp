@@ -12,6 +12,7 @@
 #include "CommonUIFile/GamePromptLayer.h"
 #include "CommonUIFile/LoadingLayer.h"
 #include "CommonUIFile/TipHelper.h"
+#include "CommonUIFile/UserInfoLayer.h"
 #include "DBConfig/DBConfig.h"
 #include "GUI/XMessagebox.h"
 #include "Interface/RoomLogic.h"
@@ -258,7 +259,9 @@ TEST_F(GameSceneE2E, AfterLoginTheGameSceneOpensTheHall) {
     ASSERT_NE(hall, nullptr);
     EXPECT_EQ(scene->childByTag(GameScene::kHallTag), hall);
     EXPECT_EQ(scene->getGameLayer(), nullptr);
-    EXPECT_EQ(hall->getHomePanel(), nullptr) << "the home panel is a later screen";
+    ASSERT_NE(hall->getHomePanel(), nullptr);
+    EXPECT_EQ(hall->childByTag(HallLayer::kHomePanelTag),
+              static_cast<hostkit::Node*>(hall->getHomePanel()));
     // The hall registered the room answers, the scene the heartbeat echo.
     auto& handlers = *Singleton<cAutoFun>::mSingleton;
     EXPECT_TRUE(handlers.has(MSG_CREATE_ROOM_OK));
