@@ -160,6 +160,53 @@ TEST(CommonDialogLayouts, HoldEveryWidgetTheDialogsLookUp) {
     }
 }
 
+// The home panel looks its buttons up as direct children where it binds them so, and the two
+// "chongzhi" buttons (recharge under "youxibi", and the menu's) apart.
+TEST(HomePanelLayout, HoldsEveryWidgetThePanelLooksUp) {
+    hktest::FrameDriver driver;
+    auto description = hostkit::loadLayoutDescription("Home01.csb");
+    ASSERT_NE(description, nullptr);
+    const std::vector<Step> base = {child("base")};
+    const std::vector<Step> head = {child("base"), below("touxiang")};
+    const std::vector<Step> coins = {child("base"), below("touxiang"), child("youxibi")};
+    const std::vector<Step> menu = {child("base"), below("caidan"), child("base")};
+    auto at = [](std::vector<Step> path, const Step& last) {
+        path.push_back(last);
+        return path;
+    };
+    const std::vector<Lookup> lookups = {
+        {base, LayoutKind::Layout},
+        {at(base, child("kaifang")), LayoutKind::Button},
+        {at(base, child("jiaru")), LayoutKind::Button},
+        {at(base, below("caidan")), LayoutKind::Button},
+        {at(base, child("gonggao")), LayoutKind::Image},
+        {head, LayoutKind::Image},
+        {at(head, child("Sprite")), LayoutKind::Sprite},
+        {at(base, below("mingcheng")), LayoutKind::Text},
+        {at(base, below("playerUid")), LayoutKind::Text},
+        {at(base, below("fangkashu")), LayoutKind::BitmapText},
+        {at(base, below("youxibishu")), LayoutKind::BitmapText},
+        {at(coins, child("chongzhi")), LayoutKind::Button},
+        {at(coins, child("chongzhi1")), LayoutKind::Button},
+        {at(coins, child("chongzhi2")), LayoutKind::Button},
+        {at(menu, child("tuichu")), LayoutKind::Button},
+        {at(menu, below("shezhi")), LayoutKind::Button},
+        {at(menu, below("zhanji")), LayoutKind::Button},
+        {at(menu, below("bangzhu")), LayoutKind::Button},
+        {at(menu, below("chongzhi")), LayoutKind::Button},
+    };
+    for (size_t i = 0; i < lookups.size(); ++i) {
+        const LayoutNode* node = follow(description->root, lookups[i].path);
+        ASSERT_NE(node, nullptr) << "lookup " << i;
+        EXPECT_EQ(node->kind, lookups[i].kind) << "lookup " << i;
+    }
+    // The panel replays frames 1 to 105.
+    ASSERT_TRUE(description->timeline.has_value());
+    EXPECT_GE(description->timeline->frameCount, 106);
+    for (const char* picture : {"home/gonggao01.png", "loading.png", "small_black.png"})
+        EXPECT_NE(hostkit::Files::get().fullPath(picture), "") << picture;
+}
+
 TEST(CommonDialogLayouts, PicturesAndSoundsTheDialogsNameAreInThePack) {
     hktest::FrameDriver driver;
     const std::vector<std::string> files = {
