@@ -105,9 +105,10 @@ bool isChildOf(const hostkit::Node* parent, const hostkit::Node* node) {
 
 } // namespace
 
-UserInfoLayer::UserInfoLayer() = default;
+UserInfoLayer::UserInfoLayer() : alive_(std::make_shared<UserInfoLayer*>(this)) {}
 
 UserInfoLayer::~UserInfoLayer() {
+    *alive_ = nullptr;
     // Destroying a downloader cancels its task without further callbacks.
     downloads_.clear();
     if (timeline_ != nullptr)
@@ -220,9 +221,11 @@ void UserInfoLayer::BindEvent() {
     if (handlers == nullptr)
         return;
     for (int id : {MSG_PAY_CHECK_CREDITED, MSG_PAY_CHECK_NONE, MSG_PAY_CHECK_FAILED})
-        handlers->insert(id, [this](sMap* packet) { return onPayResult(packet); });
+        handlers->insert(id,
+                         [alive = alive_](sMap* packet) { return onPayResult(*alive, packet); });
     for (int id : {MSG_CREDIT_CHECK_CREDITED, MSG_CREDIT_CHECK_NONE, MSG_CREDIT_CHECK_FAILED})
-        handlers->insert(id, [this](sMap* packet) { return onPendingCredit(packet); });
+        handlers->insert(
+            id, [alive = alive_](sMap* packet) { return onPendingCredit(*alive, packet); });
 }
 
 void UserInfoLayer::onEnter() {
@@ -536,7 +539,14 @@ bool UserInfoLayer::readCredit(sMap* packet, int& credit, int& result) {
     return true;
 }
 
-int UserInfoLayer::onPayResult(sMap* packet) {
+void UserInfoLayer::showMoney(UserInfoLayer* panel, int value) {
+    if (panel != nullptr)
+        panel->SetMoney(value);
+    else
+        storeGold(std::to_string(value));
+}
+
+int UserInfoLayer::onPayResult(UserInfoLayer* panel, sMap* packet) {
     const int id = packet ? packet->messageId() : 0;
     int credit = 0;
     int result = 1;
@@ -563,14 +573,14 @@ int UserInfoLayer::onPayResult(sMap* packet) {
             if (p->getInGame())
                 storeGold(std::to_string(addCredit(gold, credit)));
             else
-                SetMoney(addCredit(gold, credit));
+                showMoney(panel, addCredit(gold, credit));
         }
     }
     LoadingLayer::removeLoading(hostkit::Director::get().runningScene());
     return 1;
 }
 
-int UserInfoLayer::onPendingCredit(sMap* packet) {
+int UserInfoLayer::onPendingCredit(UserInfoLayer* panel, sMap* packet) {
     const int id = packet ? packet->messageId() : 0;
     int credit = 0;
     int result = 1;
@@ -587,7 +597,7 @@ int UserInfoLayer::onPendingCredit(sMap* packet) {
         int cards = 0;
         cPlayer* p = player();
         if (credited && p != nullptr && p->getMoney(gold, cards))
-            SetMoney(addCredit(gold, credit));
+            showMoney(panel, addCredit(gold, credit));
     }
     return 1;
 }

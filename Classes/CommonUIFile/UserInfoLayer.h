@@ -73,9 +73,10 @@ public:
     void playBackAnimation(float dt);
     void showNotice();
 
-    // 102001-102003 and 103001-103003.
-    int onPayResult(sMap* packet);
-    int onPendingCredit(sMap* packet);
+    // 102001-102003 and 103001-103003. The handlers outlive the panel (the table replaces the
+    // hall in the same scene): `panel` is null then, and only the stored gold changes.
+    static int onPayResult(UserInfoLayer* panel, sMap* packet);
+    static int onPendingCredit(UserInfoLayer* panel, sMap* packet);
 
     const std::string& getRoomNumberText() const { return roomNumber_; }
     hostkit::Node* getPanel() const { return panel_; }
@@ -93,7 +94,9 @@ private:
                           void (UserInfoLayer::*handler)(hostkit::Ref*, hostkit::TouchPhase));
     void showRechargeButton(bool bound);
     // Adds the credit of an answer to the gold; false when it holds no usable "recharge".
-    bool readCredit(sMap* packet, int& credit, int& result);
+    static bool readCredit(sMap* packet, int& credit, int& result);
+    // Shows and stores the gold, or only stores it without a panel.
+    static void showMoney(UserInfoLayer* panel, int value);
     void forgetDownload(hostkit::Downloader* downloader);
 
     std::string roomNumber_ = "0";
@@ -113,4 +116,6 @@ private:
     hostkit::Button* recharge2_ = nullptr;
     std::vector<std::unique_ptr<hostkit::Downloader>> downloads_;
     hostkit::Node* notice_ = nullptr;
+    // Points at the panel while it lives; the message handlers hold it.
+    std::shared_ptr<UserInfoLayer*> alive_;
 };

@@ -170,6 +170,7 @@ protected:
     void payCheck(int answerId) {
         const size_t before = servers_->receivedCount(kLoginServer, MSG_PAY_CHECK);
         bool handled = false;
+        hostkit::clearLog();
         ASSERT_EQ(config_.Sends(MSG_PAY_CHECK, player_.getUserId()), 1);
         ASSERT_TRUE(servers_->awaitReceived(kLoginServer, MSG_PAY_CHECK, before + 1));
         ASSERT_TRUE(driver_.pumpUntil([&] {
@@ -318,6 +319,18 @@ TEST_F(HomePanelE2E, PaymentAnswersOfEachKind) {
          localserver::fieldsText({{"recharge", "30"}}));
     EXPECT_EQ(shown("youxibishu"), "400");
     EXPECT_EQ(driver_.scene(), game()) << "still in the hall";
+
+    // The table replaced the hall: the answers still reach the store, without a panel.
+    game()->CloseHallLayer();
+    driver_.step();
+    ASSERT_EQ(game()->getHallLayer(), nullptr);
+    player_.setInGame(true);
+    ASSERT_TRUE(servers_->creditPending("ann", 7));
+    payCheck(MSG_PAY_CHECK_CREDITED);
+    EXPECT_EQ(storedGold(), "407");
+    push(MSG_CREDIT_CHECK_CREDITED, localserver::kFieldsBody,
+         localserver::fieldsText({{"recharge", "3"}}));
+    EXPECT_EQ(storedGold(), "410");
 }
 
 // The link's logic thread drops what does not parse, so the announced-but-missing body is
