@@ -225,4 +225,51 @@ TEST(CommonDialogLayouts, PicturesAndSoundsTheDialogsNameAreInThePack) {
         EXPECT_NE(hostkit::Files::get().fullPath(f), "") << f;
 }
 
+// The shop, the pay-method dialog and the invitation-code keypad.
+TEST(ShopLayouts, HoldEveryWidgetTheShopDialogsLookUp) {
+    hktest::FrameDriver driver;
+    std::vector<LayoutCase> cases = {
+        {"Home07.csb",
+         {{{child("base")}, LayoutKind::Layout},
+          {{child("base"), child("zhifu")}, LayoutKind::Image},
+          {{child("base"), child("zhifu"), child("guanbi")}, LayoutKind::Button}}},
+        {"Home06.csb",
+         {{{child("base")}, LayoutKind::Layout},
+          {{child("base"), child("zhifu")}, LayoutKind::Image},
+          {{child("base"), child("zhifu"), child("zhifubao")}, LayoutKind::Button},
+          {{child("base"), child("zhifu"), child("guanbi")}, LayoutKind::Button}}},
+        {"Home10.csb",
+         {{{tagged(5)}, LayoutKind::Layout},
+          {{tagged(5), tagged(1)}, LayoutKind::Image},
+          {{tagged(5), tagged(64)}, LayoutKind::Image}}},
+    };
+    for (int i = 1; i <= 6; ++i) {
+        const std::vector<Step> product = {child("base"), child("zhifu"), child(std::to_string(i))};
+        std::vector<Step> badge = product;
+        badge.push_back(child("zeng"));
+        std::vector<Step> bonus = badge;
+        bonus.push_back(child("text"));
+        cases[0].lookups.push_back({product, LayoutKind::Button});
+        cases[0].lookups.push_back({badge, LayoutKind::Image});
+        cases[0].lookups.push_back({bonus, LayoutKind::AtlasText});
+        cases[2].lookups.push_back(
+            {{tagged(5), tagged(64), child("fanghao" + std::to_string(i))}, LayoutKind::AtlasText});
+    }
+    for (int tag : {3, 4, 51, 52})
+        cases[2].lookups.push_back({{tagged(5), tagged(1), tagged(tag)}, LayoutKind::Button});
+    for (int d = 0; d <= 9; ++d)
+        cases[2].lookups.push_back(
+            {{tagged(5), tagged(1), child(std::to_string(d))}, LayoutKind::Button});
+    for (const LayoutCase& c : cases) {
+        SCOPED_TRACE(c.file);
+        auto description = hostkit::loadLayoutDescription(c.file);
+        ASSERT_NE(description, nullptr);
+        for (size_t i = 0; i < c.lookups.size(); ++i) {
+            const LayoutNode* node = follow(description->root, c.lookups[i].path);
+            ASSERT_NE(node, nullptr) << "lookup " << i;
+            EXPECT_EQ(node->kind, c.lookups[i].kind) << "lookup " << i;
+        }
+    }
+}
+
 } // namespace
