@@ -240,7 +240,10 @@ protected:
     // Taps the product and waits for the pay server's reply to be handled.
     void buy(GameShop* shop, int goods) {
         const size_t before = pay_.requests().size();
-        tap(shop->getPanel(), std::to_string(goods));
+        hostkit::Node* product = shop->getPanel()->findByName(std::to_string(goods));
+        ASSERT_NE(product, nullptr);
+        // Checked before the next frame, which may already bring the reply.
+        driver_.tap(hktest::FrameDriver::centreOf(product));
         EXPECT_NE(overlay(), nullptr) << "the overlay shows while the order is prepared";
         ASSERT_TRUE(pay_.waitForRequests("/wxpayRequst", before + 1));
         ASSERT_TRUE(hktest::stepUntil(
