@@ -80,6 +80,8 @@ protected:
         logIn();
         // The home panel's answer to the chooser, until the panel itself is here.
         tokens_.push_back(bus().AddEventListener("HallEvent.NEWROOM", [this](hostkit::Value mode) {
+            if (homePanel() != nullptr)
+                return;
             if (chooser_ != nullptr)
                 chooser_->removeFromParent();
             chooser_ = nullptr;
@@ -149,19 +151,51 @@ protected:
         driver_.tap(hktest::FrameDriver::centreOf(node));
         driver_.step();
     }
-    // The chooser as the home panel's "kaifang" opens it; the mode's button; the dialog.
+    // The home panel once the hall holds one; until then the dialogs go on the hall as the
+    // panel would add them.
+    hostkit::Node* homePanel() const {
+        return hall() ? hall()->childByTag(HallLayer::kHomePanelTag) : nullptr;
+    }
+    template <class T>
+    static T* visibleChild(hostkit::Node* parent) {
+        T* found = nullptr;
+        for (hostkit::Node* c : parent ? parent->children() : std::vector<hostkit::Node*>())
+            if (auto* t = dynamic_cast<T*>(c); t != nullptr && t->isVisible())
+                found = t;
+        return found;
+    }
+    // "kaifang", the chooser, the mode's button: the create dialog.
     CreateRoomLayer* openCreate(int mode) {
-        chooser_ = hostkit::create<ModeSelectLayer>();
-        chooser_->setPurpose(ModeSelectLayer::kPurposeCreate);
-        hall()->add(chooser_);
-        driver_.step();
+        if (hostkit::Node* home = homePanel()) {
+            tap(home, "kaifang");
+            chooser_ = visibleChild<ModeSelectLayer>(home);
+        } else {
+            chooser_ = hostkit::create<ModeSelectLayer>();
+            chooser_->setPurpose(ModeSelectLayer::kPurposeCreate);
+            hall()->add(chooser_);
+            driver_.step();
+        }
+        EXPECT_NE(chooser_, nullptr);
+        if (chooser_ == nullptr)
+            return nullptr;
         tap(chooser_, std::to_string(mode));
         driver_.step(30); // the opening animation
+        if (hostkit::Node* home = homePanel()) {
+            chooser_ = visibleChild<ModeSelectLayer>(home);
+            create_ = visibleChild<CreateRoomLayer>(home);
+        }
         return create_;
     }
+    // "jiaru": the join dialog.
     JoinGameLayer* openJoin() {
-        auto* join = JoinGameLayer::create();
-        hall()->add(join);
+        JoinGameLayer* join = nullptr;
+        if (hostkit::Node* home = homePanel()) {
+            tap(home, "jiaru");
+            join = visibleChild<JoinGameLayer>(home);
+        } else {
+            join = JoinGameLayer::create();
+            hall()->add(join);
+        }
         driver_.step(30);
         return join;
     }
@@ -340,6 +374,8 @@ TEST_F(RoomDialogE2E, ThePriceShownAgainstTheRoomCardsHeld) {
             EXPECT_TRUE(servers_->awaitReceived(kLoginServer, MSG_CREATE_SERVER, asked));
             EXPECT_EQ(loading.seen, (std::vector<std::string>{"HallEvent.CREATE.LOADING"}));
             EXPECT_EQ(promptText(), "<none>");
+            // The answer never comes: the overlay goes as the room logic's wait would take it.
+            RoomEntry::raise("HallEvent.REMOVE.LOADING");
         } else {
             EXPECT_EQ(promptText(), text("NO_9"));
             EXPECT_TRUE(loading.seen.empty());
