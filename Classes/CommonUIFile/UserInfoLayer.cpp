@@ -20,8 +20,11 @@
 #include "GUI/InternalFault.h"
 #include "Interface/RoomLogic.h"
 #include "Lobby/CreateRoomLayer.h"
+#include "Lobby/GameShop.h"
+#include "Lobby/InviteCodeInput.h"
 #include "Lobby/JoinGameLayer.h"
 #include "Lobby/ModeSelectLayer.h"
+#include "Lobby/PayWidget.h"
 #include "hostkit/base/Log.h"
 #include "hostkit/base/Value.h"
 #include "hostkit/files/Files.h"
@@ -273,8 +276,13 @@ void UserInfoLayer::OpenInviteCode(hostkit::Ref*, hostkit::TouchPhase phase) {
     if (phase != hostkit::TouchPhase::Ended)
         return;
     CommonAudio::playFirstClickEffect();
-    // The invitation-code dialog (unbound, tag kInviteCodeTag) and the shop (bound, tag
-    // kShopTag) join here with the shop.
+    // An unbound player binds an invitation code first; a bound one buys.
+    if (!isBound()) {
+        if (InviteCodeInput* dialog = InviteCodeInput::create())
+            add(dialog, 0, InviteCodeInput::kTag);
+    } else if (GameShop* shop = GameShop::create()) {
+        add(shop, 0, GameShop::kTag);
+    }
 }
 
 void UserInfoLayer::OpenMenu(hostkit::Ref*, hostkit::TouchPhase phase) {
@@ -345,7 +353,8 @@ void UserInfoLayer::ExitGame(hostkit::Ref*, hostkit::TouchPhase phase) {
 void UserInfoLayer::OpenShop(hostkit::Ref*, hostkit::TouchPhase phase) {
     if (phase != hostkit::TouchPhase::Ended)
         return;
-    // The pay-method dialog (PayWidget) joins here with the shop.
+    // It shows itself over the running scene.
+    hostkit::create<PayWidget>();
 }
 
 void UserInfoLayer::SetName(const std::string& value) {

@@ -31,8 +31,6 @@ class UserInfoLayer : public VX::VXLayer {
 public:
     static constexpr const char* kAnimationTimer = "UserInfoLayer.playBackAnimation";
     static constexpr double kAnimationInterval = 5.0;
-    static constexpr int kInviteCodeTag = 110033;
-    static constexpr int kShopTag = 110088;
 
     UserInfoLayer();
     ~UserInfoLayer() override;

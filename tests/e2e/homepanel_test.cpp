@@ -18,8 +18,11 @@
 #include "GUI/EventControllerDispatcher.h"
 #include "GUI/XMessagebox.h"
 #include "Lobby/CreateRoomLayer.h"
+#include "Lobby/GameShop.h"
+#include "Lobby/InviteCodeInput.h"
 #include "Lobby/JoinGameLayer.h"
 #include "Lobby/ModeSelectLayer.h"
+#include "Lobby/PayWidget.h"
 #include "Scene/GameScene.h"
 #include "Scene/HallLayer.h"
 #include "hostkit/files/Files.h"
@@ -511,6 +514,33 @@ TEST_F(HomePanelE2E, TheButtonsOpenTheLobbyDialogs) {
     for (hostkit::Node* c : home()->children())
         help = help || dynamic_cast<GameHelp*>(c) != nullptr;
     EXPECT_TRUE(help);
+}
+
+// Recharge: the invitation code until one is bound, the shop after; the bus's "BIND_PAY"
+// switches the button that leads there.
+TEST_F(HomePanelE2E, RechargeLeadsToTheInvitationCodeThenToTheShop) {
+    start();
+    enterHall();
+    tap(coinButton("chongzhi2"));
+    auto* code = dynamic_cast<InviteCodeInput*>(home()->childByTag(InviteCodeInput::kTag));
+    ASSERT_NE(code, nullptr);
+    EXPECT_EQ(home()->childByTag(GameShop::kTag), nullptr);
+    home()->remove(code, true);
+    // Bound now, as the invitation-code answer leaves it.
+    player_.getLevel("playerdb", "playerdb")->changeStrValue("binding", "778899");
+    Singleton<EventControllerDispatcher>::mSingleton->TriggerEvent("BIND_PAY", hostkit::Value(0));
+    tap(coinButton("chongzhi1"));
+    auto* shop = dynamic_cast<GameShop*>(home()->childByTag(GameShop::kTag));
+    ASSERT_NE(shop, nullptr);
+    home()->remove(shop, true);
+    tapMenu("chongzhi");
+    EXPECT_NE(dynamic_cast<GameShop*>(home()->childByTag(GameShop::kTag)), nullptr);
+    // The pay-method dialog shows itself over the running scene.
+    home()->OpenShop(nullptr, hostkit::TouchPhase::Ended);
+    bool pay = false;
+    for (hostkit::Node* c : driver_.scene()->children())
+        pay = pay || dynamic_cast<PayWidget*>(c) != nullptr;
+    EXPECT_TRUE(pay);
 }
 
 } // namespace
