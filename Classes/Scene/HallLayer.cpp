@@ -110,14 +110,24 @@ void HallLayer::onEnter() {
         // 1 when a held room was offered; the reconnect overlay joins here with the return road.
         verifyIsReconnect();
     }
+    // On the way to the login scene the hall neither tells nor tries anything more: an
+    // invitation tried now would be lost with the link the login scene closes.
+    if (signingInAgain_)
+        return;
     const int mismatches = c->getModeMismatchCount();
     if (mismatches == 1) {
         DBConfig* db = Singleton<DBConfig>::mSingleton;
         TipHelper::PopTipLayout(db ? db->getText2("NO_19", "Text_China") : "", this);
     } else if (mismatches > 1) {
-        leaveForLogin();
+        signInAgain();
+        return;
     }
     jumpToRoom();
+}
+
+void HallLayer::signInAgain() {
+    signingInAgain_ = true;
+    leaveForLogin();
 }
 
 void HallLayer::onExit() {
@@ -149,7 +159,7 @@ int HallLayer::verifyIsReconnect() {
     if (c->getReconnectOffers() > 2) {
         // Three entries in a row could not bring the player back: sign in again.
         c->setReconnectOffers(0);
-        leaveForLogin();
+        signInAgain();
         return 1;
     }
     reconnectConfirm();

@@ -40,5 +40,9 @@ public:
     UserInfoLayer* getHomePanel() const { return home_; }
 
 private:
+    // Gives the link up and switches to the login scene; the entry goes no further.
+    void signInAgain();
+
     UserInfoLayer* home_ = nullptr;
+    bool signingInAgain_ = false;
 };

@@ -805,3 +805,22 @@ TEST_F(GameSceneE2E, AnUnansweredPingEndsInTheLostConnectionPromptOfTheNextAccou
     EXPECT_TRUE(named);
     EXPECT_FALSE(hostkit::Settings::get().getBool("CloseSocket")) << "shown once";
 }
+
+// A hall entry that sends the player to sign in again goes no further: a pending invitation is
+// neither consumed nor tried over a connection the login scene closes at once; it waits for the
+// next hall entry.
+TEST_F(GameSceneE2E, AHallEntryThatSignsInAgainLeavesThePendingInvitationForLater) {
+    logIn();
+    GameScene* scene = enterGameScene();
+    ASSERT_NE(scene, nullptr);
+    const size_t logins = servers_->receivedCount(1, MSG_LOGIN);
+    config_.setJumpRoomId("1100001");
+    config_.setModeMismatchCount(2);
+    scene->ReturnToHall();
+    driver_.step();
+    EXPECT_TRUE(atLogin());
+    EXPECT_EQ(config_.getJumpRoomId(), "1100001");
+    EXPECT_EQ(config_.getCurrentGameSrv(), nullptr);
+    EXPECT_EQ(config_.connection(), nullptr);
+    EXPECT_EQ(servers_->receivedCount(1, MSG_LOGIN), logins);
+}
