@@ -1,0 +1,306 @@
+// The lobby dialogs from the home panel when things go wrong: a game server that never answers
+// the join, a dialog gone while its request is in flight, a create the player cannot pay for
+// and one the server refuses for lack of room cards, and the home panel destroyed while its
+// avatar download still runs.
+
+#include "Basic/sLevelManage.h"
+#include "CConfig/CCConfig.h"
+#include "CConfig/CCSceneList.h"
+#include "CConfig/cAutoFun.h"
+#include "CilentComm/SocketClient/MessageIds.h"
+#include "CommonUIFile/GamePromptLayer.h"
+#include "CommonUIFile/LoadingLayer.h"
+#include "CommonUIFile/UserInfoLayer.h"
+#include "DBConfig/DBConfig.h"
+#include "DBConfig/cIndexManger.h"
+#include "GUI/XMessagebox.h"
+#include "Interface/RoomLogic.h"
+#include "Lobby/CreateRoomLayer.h"
+#include "Lobby/JoinGameLayer.h"
+#include "Lobby/ModeSelectLayer.h"
+#include "Scene/GameScene.h"
+#include "Scene/HallLayer.h"
+#include "hostkit/files/Settings.h"
+#include "hostkit/scene/Director.h"
+#include "hostkit/scene/Picture.h"
+#include "hostkit/ui/Texts.h"
+#include "localserver/LocalServers.h"
+#include "playerdb/cPlayer.h"
+#include "server/RawClient.h"
+#include "support/FrameDriver.h"
+#include "support/HttpTestServer.h"
+#include "support/RoomFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using localserver::Hook;
+using localserver::HookAction;
+using localserver::kLoginServer;
+using localserver::LocalServers;
+using roomtest::RecordingScene;
+
+std::string pngOf(int width, int height) {
+    std::vector<unsigned char> rgba(static_cast<size_t>(width * height * 4), 200);
+    std::string error;
+    std::vector<unsigned char> png = hostkit::encodePng(width, height, rgba.data(), &error);
+    return std::string(png.begin(), png.end());
+}
+
+class LobbyFaultsE2E : public ::testing::Test {
+protected:
+    void TearDown() override {
+        hostkit::Director::get().setDesignResolution(design_.width, design_.height,
+                                                     hostkit::ResolutionPolicy::ShowAll);
+        config_.clear();
+        if (servers_)
+            servers_->stop();
+        Singleton<cAutoFun>::mSingleton->clear();
+        XMessagebox::destroyInstance();
+        db_.setDialogRoot(nullptr);
+    }
+
+    // Ann (with `cards` and `gold` on the server) logged in with the game-server table, as the
+    // login chain leaves her; cy and bob for the other seats.
+    void start(int cards = 10, int gold = 1000) {
+        // The game's screen, so that the loading overlay covers it and takes its touches.
+        design_ = hostkit::Director::get().designResolution();
+        hostkit::Director::get().setDesignResolution(1136, 640, hostkit::ResolutionPolicy::ShowAll);
+        Singleton<cAutoFun>::mSingleton->clear();
+        hostkit::Settings::get().setBool("CloseSocket", false);
+        scenes_.setSceneMaker(CCSceneList::SceneId_Login, [this] {
+            login_ = hostkit::create<RecordingScene>();
+            return login_;
+        });
+        ASSERT_TRUE(db_.LoadAutoSpript("Script/DBConfigAuto.txt"));
+        ASSERT_TRUE(db_.LoadHttpUpAutoSpript("DBHttpUpConfigAuto.txt"));
+        servers_ = std::make_unique<LocalServers>();
+        std::string error;
+        ASSERT_TRUE(servers_->start(&error)) << error;
+        for (const char* name : {"ann", "bob", "cy"}) {
+            localserver::AccountInfo info;
+            info.account = name;
+            info.password = std::string("pw-") + name;
+            info.nickname = std::string("Nick-") + name;
+            const bool ann = name == std::string("ann");
+            info.cards = ann ? cards : 10;
+            info.gold = ann ? gold : 1000;
+            servers_->addAccount(info);
+        }
+        http_.answer("/ann.png", 200, pngOf(40, 40), "image/png");
+        logIn();
+        player_.setHeadUrl(http_.url("/ann.png"));
+    }
+    void logIn() {
+        scenes_.witchScene(CCSceneList::SceneId_Login, false);
+        driver_.step();
+        config_.setRequestedClose(true);
+        ASSERT_NE(config_.CilentOL("127.0.0.1", servers_->loginPort()), nullptr);
+        std::string token;
+        bool loggedIn = false;
+        auto& handlers = *Singleton<cAutoFun>::mSingleton;
+        handlers.insert(MSG_LOGIN_OK, [&](sMap* packet) {
+            std::string name;
+            player_.insert(dynamic_cast<sLevelManage*>(config_.getPack(packet, name)));
+            token = name;
+            loggedIn = true;
+            return 1;
+        });
+        Levels login;
+        login.insert("name", "ann");
+        login.insert("pass", "pw-ann");
+        ASSERT_EQ(config_.Sends(&login, MSG_LOGIN, "ann"), 1);
+        ASSERT_TRUE(driver_.pumpUntil([&] { return loggedIn; }));
+        bool answered = false;
+        handlers.insert(MSG_SERVER_TABLE_ANSWER, [&](sMap* packet) {
+            config_.setAllGameSrvIPData(dynamic_cast<sLevelManage*>(config_.getPack(packet)));
+            answered = true;
+            return 1;
+        });
+        ASSERT_EQ(config_.Sends(MSG_SERVER_TABLE, token), 1);
+        ASSERT_TRUE(driver_.pumpUntil([&] { return answered; }));
+        handlers.clear();
+        player_.setPassword("pw-ann");
+    }
+    void enterHall() {
+        scenes_.witchScene(CCSceneList::SceneId_Game, false);
+        driver_.step(2);
+        ASSERT_NE(home(), nullptr);
+    }
+
+    GameScene* game() const { return dynamic_cast<GameScene*>(driver_.scene()); }
+    HallLayer* hall() const { return game() ? game()->getHallLayer() : nullptr; }
+    UserInfoLayer* home() const { return hall() ? hall()->getHomePanel() : nullptr; }
+    std::string text(const char* key) { return db_.getText2(key, "Text_China"); }
+    bool loadingShown() const {
+        return driver_.scene()->childByTag(LoadingLayer::kLoadingTag) != nullptr;
+    }
+    std::string promptText() const {
+        auto* p = dynamic_cast<GamePromptLayer*>(
+            driver_.scene()->childByTag(GamePromptLayer::kPromptTag));
+        return p && p->getContentText() ? p->getContentText()->text() : "<none>";
+    }
+    static std::string layoutTipOn(hostkit::Node* parent) {
+        hostkit::Node* tip = parent ? parent->childByName("Tag_TipLayout") : nullptr;
+        if (tip == nullptr)
+            return "<none>";
+        for (hostkit::Node* child : tip->children())
+            if (auto* t = dynamic_cast<hostkit::Text*>(child))
+                return t->text();
+        return "<no text>";
+    }
+    void tap(hostkit::Node* node) {
+        ASSERT_NE(node, nullptr);
+        driver_.tap(hktest::FrameDriver::centreOf(node));
+        driver_.step();
+    }
+    void tapIn(hostkit::Node* parent, const std::string& name) {
+        ASSERT_NE(parent, nullptr) << name;
+        tap(parent->findByName(name));
+    }
+    // "jiaru" on the home panel, and the number typed on the keypad.
+    JoinGameLayer* joinByNumber(const std::string& room) {
+        tapIn(home()->getPanel(), "jiaru");
+        driver_.step(30); // the opening animation
+        JoinGameLayer* join = home()->getJoinLayer();
+        EXPECT_NE(join, nullptr);
+        if (join == nullptr)
+            return nullptr;
+        for (char d : room)
+            tapIn(join->getKeypad(), std::string(1, d));
+        return join;
+    }
+    // "kaifang", the mode, the create dialog.
+    CreateRoomLayer* openCreate(int mode) {
+        tapIn(home()->getPanel(), "kaifang");
+        tapIn(home()->getModeLayer(), std::to_string(mode));
+        driver_.step(30);
+        return home()->getCreateLayer();
+    }
+    // Cy's room on a game server, from a raw client; its number.
+    std::string rawRoom(servertest::RawClient& owner, int server, int roomMode) {
+        EXPECT_TRUE(owner.connect(servers_->gamePort(server)));
+        owner.account = "cy";
+        EXPECT_TRUE(owner.send(MSG_LOGIN, "cy", "name,cy,pass,pw-cy"));
+        servertest::Answer a;
+        EXPECT_TRUE(owner.receiveId(MSG_LOGIN_OK, a));
+        EXPECT_TRUE(owner.send(MSG_CREATE_ROOM, "cy",
+                               "GameNumber,10,SelectHorse,0,HorseSuit,4,HorsePoint,10,RoomMode," +
+                                   std::to_string(roomMode) + ",head,http://127.0.0.1/c.png"));
+        EXPECT_TRUE(owner.receiveId(MSG_CREATE_ROOM_OK, a));
+        return a.value("roomNumber");
+    }
+
+    hktest::FrameDriver driver_;
+    hktest::HttpTestServer http_;
+    CCSceneList scenes_;
+    CCConfig config_;
+    cPlayer player_;
+    DBConfig db_;
+    cIndexManger index_;
+    std::unique_ptr<LocalServers> servers_;
+    RecordingScene* login_ = nullptr;
+    hostkit::Size design_;
+};
+
+// The game server takes the join and never answers: after 10 s the player is at the login
+// scene, with the overlay gone with the hall.
+TEST_F(LobbyFaultsE2E, AJoinAnswerWithheldEndsAtTheLoginSceneAfterTenSeconds) {
+    start();
+    enterHall();
+    servertest::RawClient cy;
+    const std::string room = rawRoom(cy, 1, 2);
+    Hook withhold;
+    withhold.action = HookAction::Withhold;
+    servers_->setHook(1, MSG_JOIN_ROOM, withhold);
+    joinByNumber(room);
+    ASSERT_TRUE(driver_.pumpUntil([&] { return servers_->receivedCount(1, MSG_JOIN_ROOM) == 1; }));
+    driver_.step(5);
+    EXPECT_TRUE(loadingShown());
+    EXPECT_NE(hall(), nullptr);
+    driver_.advance(9.0);
+    EXPECT_NE(hall(), nullptr) << "still waiting before 10 s";
+    driver_.advance(1.5);
+    ASSERT_TRUE(driver_.pumpUntil([&] { return login_ != nullptr && driver_.scene() == login_; }));
+    EXPECT_TRUE(hostkit::Settings::get().getBool("CloseSocket", false));
+}
+
+// The player taps "guanbi" while the join is in flight: the loading overlay takes the touch, so
+// the dialog stays to take the answer and the room is entered.
+TEST_F(LobbyFaultsE2E, ADialogClosedWhileItsJoinIsInFlight) {
+    start();
+    enterHall();
+    servertest::RawClient cy;
+    const std::string room = rawRoom(cy, 1, 2);
+    Hook slow;
+    slow.action = HookAction::Answer;
+    slow.delay = 2 * 1000 * 1000;
+    servers_->setHook(1, MSG_JOIN_ROOM, slow);
+    JoinGameLayer* join = joinByNumber(room);
+    ASSERT_NE(join, nullptr);
+    ASSERT_TRUE(driver_.pumpUntil([&] { return servers_->receivedCount(1, MSG_JOIN_ROOM) == 1; }));
+    EXPECT_TRUE(loadingShown());
+    tapIn(join->getPanel(), "guanbi");
+    driver_.step(30);
+    ASSERT_EQ(home()->getJoinLayer(), join);
+    EXPECT_NE(join->parent(), nullptr) << "the overlay took the touch";
+    driver_.advance(2.5);
+    ASSERT_TRUE(driver_.pumpUntil([&] { return hall() == nullptr; }));
+    EXPECT_EQ(player_.getRoomNumber(), room);
+}
+
+// What the player cannot pay for is refused before anything is sent; what the server refuses
+// for lack of room cards shows "NO_9" under the dialog and takes the overlay down.
+TEST_F(LobbyFaultsE2E, ACreateRefusedForLackOfRoomCards) {
+    start(/*cards=*/0, /*gold=*/0);
+    Levels* user = player_.getLevel("userdb", "userdb");
+    ASSERT_NE(user, nullptr);
+    enterHall();
+    CreateRoomLayer* dialog = openCreate(2);
+    ASSERT_NE(dialog, nullptr);
+    tapIn(dialog, "queding");
+    driver_.step(2);
+    EXPECT_EQ(promptText(), text("NO_9"));
+    EXPECT_FALSE(loadingShown());
+    EXPECT_EQ(servers_->receivedCount(kLoginServer, MSG_CREATE_SERVER), 0u);
+    for (int s = 0; s < servers_->gameServerCount(); ++s)
+        EXPECT_EQ(servers_->receivedCount(s, MSG_LOGIN), 0u);
+
+    // The store says the player can pay; the server knows better.
+    user->changeStrValue("Card", "50");
+    if (auto* prompt = driver_.scene()->childByTag(GamePromptLayer::kPromptTag))
+        prompt->removeFromParent();
+    driver_.step();
+    tapIn(dialog, "queding");
+    ASSERT_TRUE(
+        driver_.pumpUntil([&] { return layoutTipOn(dialog->getTipParent()) == text("NO_9"); }));
+    driver_.step(2);
+    EXPECT_FALSE(loadingShown());
+    EXPECT_NE(hall(), nullptr);
+    EXPECT_EQ(home()->getCreateLayer(), dialog);
+}
+
+// The hall goes (logout) while the avatar download is held by the server; the download is
+// dropped with the panel and writes nothing when the server answers later.
+TEST_F(LobbyFaultsE2E, TheHomePanelDestroyedWhileItsAvatarDownloads) {
+    start();
+    http_.hold("/ann.png");
+    enterHall();
+    ASSERT_TRUE(http_.waitForRequests("/ann.png", 1));
+    tapIn(home()->getPanel(), "caidan");
+    tapIn(home()->getMenu(), "tuichu");
+    ASSERT_TRUE(driver_.pumpUntil([&] { return login_ != nullptr && driver_.scene() == login_; }));
+    http_.release("/ann.png");
+    driver_.advance(2.0);
+    driver_.step(20);
+    EXPECT_FALSE(driver_.folder().has("ann.png"));
+    EXPECT_FALSE(driver_.folder().has("ann.png.tmp"));
+    EXPECT_NE(player_.GetHeadPath(), driver_.folder().path() + "ann.png");
+}
+
+} // namespace
