@@ -1,8 +1,8 @@
-#include "Lobby/ModeSelectLayer.h"
+#include "CommonUIFile/ModeSelectLayer.h"
 
 #include "CommonUIFile/CommonAudio.h"
+#include "CommonUIFile/DialogClose.h"
 #include "GUI/EventControllerDispatcher.h"
-#include "Lobby/DialogClose.h"
 #include "hostkit/ui/Button.h"
 #include "hostkit/ui/LayoutLoader.h"
 

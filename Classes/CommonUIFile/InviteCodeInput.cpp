@@ -1,4 +1,4 @@
-#include "Lobby/InviteCodeInput.h"
+#include "CommonUIFile/InviteCodeInput.h"
 
 #include "Basic/LevelManage.h"
 #include "Basic/Levels.h"
@@ -8,11 +8,11 @@
 #include "CilentComm/SocketClient/MessageIds.h"
 #include "CilentComm/SocketClient/sMap.h"
 #include "CommonUIFile/CommonAudio.h"
+#include "CommonUIFile/GameShop.h"
 #include "CommonUIFile/TipHelper.h"
 #include "DBConfig/DBConfig.h"
 #include "GUI/EventControllerDispatcher.h"
 #include "GUI/InternalFault.h"
-#include "Lobby/GameShop.h"
 #include "hostkit/base/Log.h"
 #include "hostkit/base/Value.h"
 #include "hostkit/ui/Button.h"

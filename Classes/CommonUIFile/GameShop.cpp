@@ -1,4 +1,4 @@
-#include "Lobby/GameShop.h"
+#include "CommonUIFile/GameShop.h"
 
 #include "Basic/LevelManage.h"
 #include "Basic/Levels.h"

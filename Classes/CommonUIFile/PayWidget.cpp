@@ -1,4 +1,4 @@
-#include "Lobby/PayWidget.h"
+#include "CommonUIFile/PayWidget.h"
 
 #include "CommonUIFile/CommonAudio.h"
 #include "GUI/InternalFault.h"

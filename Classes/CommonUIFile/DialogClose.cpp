@@ -1,4 +1,4 @@
-#include "Lobby/DialogClose.h"
+#include "CommonUIFile/DialogClose.h"
 
 #include "hostkit/scene/Action.h"
 #include "hostkit/scene/Node.h"

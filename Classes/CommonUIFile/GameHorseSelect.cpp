@@ -1,4 +1,4 @@
-#include "Lobby/GameHorseSelect.h"
+#include "CommonUIFile/GameHorseSelect.h"
 
 #include "Basic/LevelManage.h"
 #include "Basic/Levels.h"

@@ -1,4 +1,4 @@
-#include "Lobby/RoomEntry.h"
+#include "CommonUIFile/RoomEntry.h"
 
 #include "Basic/LevelManage.h"
 #include "Basic/Levels.h"
