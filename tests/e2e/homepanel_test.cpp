@@ -211,6 +211,9 @@ protected:
 TEST_F(HomePanelE2E, ShowsThePlayerTheNoticeAndTheUnboundButton) {
     start();
     enterHall();
+    // The hall's first ping comes at 10 s; when its answer lands on the manual clock depends on
+    // the server thread, and a slow band would reopen the hall under this test's feet.
+    config_.setPingSuspended(true);
     UserInfoLayer* panel = home();
     EXPECT_EQ(panel->tag(), HallLayer::kHomePanelTag);
     EXPECT_EQ(shown("mingcheng"), tool::getReallyString(player_.getPid()));
