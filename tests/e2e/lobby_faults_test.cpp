@@ -304,3 +304,26 @@ TEST_F(LobbyFaultsE2E, TheHomePanelDestroyedWhileItsAvatarDownloads) {
 }
 
 } // namespace
+
+namespace {
+
+// Two servers of the type and no "GameType" request template: nothing can be asked of the
+// hall, so the overlay raised for the request comes down again at once.
+TEST_F(LobbyFaultsE2E, ACreateWithoutItsRequestTemplateTakesTheOverlayDown) {
+    start();
+    enterHall();
+    ASSERT_NE(db_.getdatatoC()->getLevels("GameType"), nullptr);
+    db_.getdatatoC()->delLevels("GameType");
+    CreateRoomLayer* dialog = openCreate(3);
+    ASSERT_NE(dialog, nullptr);
+    roomtest::LoadingEvents loading;
+    tapIn(dialog, "queding");
+    driver_.step(5);
+    EXPECT_EQ(loading.seen,
+              (std::vector<std::string>{"HallEvent.CREATE.LOADING", "HallEvent.REMOVE.LOADING"}));
+    EXPECT_FALSE(loadingShown());
+    EXPECT_EQ(servers_->receivedCount(kLoginServer, MSG_CREATE_SERVER), 0u);
+    EXPECT_NE(hall(), nullptr);
+}
+
+} // namespace
