@@ -394,7 +394,7 @@ TEST_F(JvmTest, AnExceptionInEveryFormOfCallAnswersTheDefaultAndTheNextCallWorks
     ASSERT_TRUE(java.findStaticMethod("java/lang/System", "getProperty",
                                       std::string("(") + kS + ")" + kS, getProperty));
     ScopedJavaString missing(java, "no-such-library-here"), badName(java, "!not a charset"),
-        empty(java, ""), utf8(java, "UTF-8"), version(java, "java.specification.version");
+        empty(java, ""), utf8(java, "UTF-8"), version(java, "java.version");
     EXPECT_FALSE(java.callStaticVoid(loadLibrary, {missing.get()}));
     EXPECT_FALSE(java.callStaticBool(isSupported, {badName.get()}));
     EXPECT_TRUE(java.callStaticString(getProperty, {empty.get()}).isNull());
