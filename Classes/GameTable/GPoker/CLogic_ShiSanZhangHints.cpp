@@ -394,31 +394,36 @@ void CLogic_ShiSanZhang::HintFullHouse(const std::vector<POKER>& unplaced, uint8
     }
 }
 
-void CLogic_ShiSanZhang::HintStraight(const std::vector<POKER>& unplaced, uint8_t& index,
-                                      std::vector<POKER>& out) const {
+namespace {
+
+// The three five-card hints differ only in the builder that lists their rows.
+using FiveCardBuilder = int (CLogic_ShiSanZhang::*)(std::vector<POKER>,
+                                                    std::vector<StraightData>&) const;
+
+void hintFiveCards(const CLogic_ShiSanZhang& rules, FiveCardBuilder build,
+                   const std::vector<POKER>& unplaced, uint8_t& index, std::vector<POKER>& out) {
     std::vector<StraightData> rows;
-    GetStraightData(unplaced, rows);
+    (rules.*build)(unplaced, rows);
     if (const StraightData* row = takeAt(rows, index)) {
         appendCards(row->cards, out);
     }
+}
+
+} // namespace
+
+void CLogic_ShiSanZhang::HintStraight(const std::vector<POKER>& unplaced, uint8_t& index,
+                                      std::vector<POKER>& out) const {
+    hintFiveCards(*this, &CLogic_ShiSanZhang::GetStraightData, unplaced, index, out);
 }
 
 void CLogic_ShiSanZhang::HintFlush(const std::vector<POKER>& unplaced, uint8_t& index,
                                    std::vector<POKER>& out) const {
-    std::vector<StraightData> rows;
-    GetFlushData(unplaced, rows);
-    if (const StraightData* row = takeAt(rows, index)) {
-        appendCards(row->cards, out);
-    }
+    hintFiveCards(*this, &CLogic_ShiSanZhang::GetFlushData, unplaced, index, out);
 }
 
 void CLogic_ShiSanZhang::HintGrandStraight(const std::vector<POKER>& unplaced, uint8_t& index,
                                            std::vector<POKER>& out) const {
-    std::vector<StraightData> rows;
-    GetGrandStraightData(unplaced, rows);
-    if (const StraightData* row = takeAt(rows, index)) {
-        appendCards(row->cards, out);
-    }
+    hintFiveCards(*this, &CLogic_ShiSanZhang::GetGrandStraightData, unplaced, index, out);
 }
 
 bool CLogic_ShiSanZhang::HasHint(const std::vector<POKER>& unplaced, int category) const {
@@ -427,23 +432,23 @@ bool CLogic_ShiSanZhang::HasHint(const std::vector<POKER>& unplaced, int categor
     }
     std::vector<POKER> pattern;
     switch (category) {
-    case 2:
+    case kPair:
         return IsDuiZi(unplaced, pattern);
-    case 3:
+    case kTwoPairs:
         return IsLiangDui(unplaced, pattern);
-    case 4:
+    case kThreeOfAKind:
         return IsSanTiao(unplaced, pattern);
-    case 5:
+    case kStraight:
         return IsShunZi(unplaced, pattern, true);
-    case 6:
+    case kFlush:
         return IsTongHua(unplaced, pattern);
-    case 7:
+    case kFullHouse:
         return IsHuLu(unplaced, pattern);
     // A four of a kind always makes a four-of-a-kind hint: the query leaves the press's
     // counter alone.
-    case 8:
+    case kFourOfAKind:
         return IsTieZhi(unplaced, pattern);
-    case 9:
+    case kStraightFlush:
         return IsTongHuaShun(unplaced, pattern);
     default:
         return false;
