@@ -29,6 +29,7 @@
 #include "server/RawClient.h"
 #include "support/FrameDriver.h"
 #include "support/HttpTestServer.h"
+#include "support/LobbyLogin.h"
 #include "support/RoomFixture.h"
 
 #include <gtest/gtest.h>
@@ -97,25 +98,10 @@ protected:
         player_.setHeadUrl(http_.url("/ann.png"));
     }
     void logIn() {
-        scenes_.witchScene(CCSceneList::SceneId_Login, false);
-        driver_.step();
-        config_.setRequestedClose(true);
-        ASSERT_NE(config_.CilentOL("127.0.0.1", servers_->loginPort()), nullptr);
         std::string token;
-        bool loggedIn = false;
+        ASSERT_TRUE(
+            lobbytest::logInAnn(driver_, scenes_, config_, player_, servers_->loginPort(), &token));
         auto& handlers = *Singleton<cAutoFun>::mSingleton;
-        handlers.insert(MSG_LOGIN_OK, [&](sMap* packet) {
-            std::string name;
-            player_.insert(dynamic_cast<sLevelManage*>(config_.getPack(packet, name)));
-            token = name;
-            loggedIn = true;
-            return 1;
-        });
-        Levels login;
-        login.insert("name", "ann");
-        login.insert("pass", "pw-ann");
-        ASSERT_EQ(config_.Sends(&login, MSG_LOGIN, "ann"), 1);
-        ASSERT_TRUE(driver_.pumpUntil([&] { return loggedIn; }));
         bool answered = false;
         handlers.insert(MSG_SERVER_TABLE_ANSWER, [&](sMap* packet) {
             config_.setAllGameSrvIPData(dynamic_cast<sLevelManage*>(config_.getPack(packet)));

@@ -30,6 +30,7 @@
 #include "playerdb/cPlayer.h"
 #include "support/FrameDriver.h"
 #include "support/HttpTestServer.h"
+#include "support/LobbyLogin.h"
 #include "support/RoomFixture.h"
 #include "support/ServiceRecorders.h"
 #include "support/StepUntil.h"
@@ -105,23 +106,8 @@ protected:
         db_.setDialogRoot(nullptr);
     }
     void logIn() {
-        scenes_.witchScene(CCSceneList::SceneId_Login, false);
-        driver_.step();
-        config_.setRequestedClose(true);
-        ASSERT_NE(config_.CilentOL("127.0.0.1", servers_->loginPort()), nullptr);
-        bool loggedIn = false;
+        ASSERT_TRUE(lobbytest::logInAnn(driver_, scenes_, config_, player_, servers_->loginPort()));
         auto& handlers = *Singleton<cAutoFun>::mSingleton;
-        handlers.insert(MSG_LOGIN_OK, [&](sMap* packet) {
-            std::string name;
-            player_.insert(dynamic_cast<sLevelManage*>(config_.getPack(packet, name)));
-            loggedIn = true;
-            return 1;
-        });
-        Levels login;
-        login.insert("name", "ann");
-        login.insert("pass", "pw-ann");
-        ASSERT_EQ(config_.Sends(&login, MSG_LOGIN, "ann"), 1);
-        ASSERT_TRUE(driver_.pumpUntil([&] { return loggedIn; }));
         handlers.clear();
         player_.setPassword("pw-ann");
     }
