@@ -11,6 +11,7 @@
 #include "CilentComm/SocketClient/MessageIds.h"
 #include "CilentComm/SocketClient/cPack.h"
 #include "CommonUIFile/CommonAudio.h"
+#include "CommonUIFile/GameLayer.h"
 #include "CommonUIFile/GamePromptLayer.h"
 #include "CommonUIFile/LoadingLayer.h"
 #include "CommonUIFile/TipHelper.h"
@@ -246,8 +247,11 @@ int GameScene::OpenGameLayer() {
         if (cPlayer* p = Singleton<cPlayer>::mSingleton)
             p->setRoundALL(resume->getIntValue("RoundCount"));
     }
-    // The table panel (GameLayer, tag kTableTag) joins here with the table screens; until then
-    // no panel is made.
+    if (GameLayer* table = hostkit::create<GameLayer>()) {
+        table_ = table;
+        table->setTag(kTableTag);
+        add(table, 0);
+    }
     if (resume != nullptr) {
         config()->setResumedRound(resume->getIntValue("RoundIndex"));
         // Telling the table screen ("game" of the panel) it resumes joins here with it.

@@ -15,12 +15,9 @@ namespace hostkit {
 class Timeline;
 }
 
+class GameLayer;
 class HallLayer;
 class sMap;
-
-namespace VX {
-class VXLayer;
-}
 
 class GameScene : public VX::VXScene {
 public:
@@ -75,7 +72,7 @@ public:
     int onPingAnswer(sMap* packet);
 
     HallLayer* getHallLayer() const { return hall_; }
-    VX::VXLayer* getGameLayer() const { return table_; }
+    GameLayer* getGameLayer() const { return table_; }
     hostkit::Node* getHomeRoot() const { return homeRoot_; }
     hostkit::Timeline* getHomeTimeline() const { return timeline_; }
     const std::string& getMaintenanceText() const { return maintenanceText_; }
@@ -90,7 +87,7 @@ private:
     void showMaintenancePrompt();
 
     HallLayer* hall_ = nullptr;
-    VX::VXLayer* table_ = nullptr;
+    GameLayer* table_ = nullptr;
     std::int64_t pingSentNanos_ = 0;
     hostkit::Node* homeRoot_ = nullptr;
     hostkit::Timeline* timeline_ = nullptr; // retained

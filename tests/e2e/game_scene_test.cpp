@@ -9,6 +9,7 @@
 #include "CConfig/CCSceneList.h"
 #include "CConfig/cAutoFun.h"
 #include "CilentComm/SocketClient/MessageIds.h"
+#include "CommonUIFile/GameLayer.h"
 #include "CommonUIFile/GamePromptLayer.h"
 #include "CommonUIFile/LoadingLayer.h"
 #include "CommonUIFile/TipHelper.h"
@@ -541,9 +542,14 @@ TEST_F(GameSceneE2E, OpeningTheTableResumesTheRoundTheServerReportedAndPings) {
                   arranging + (c.sentId == MSG_RESUME_ARRANGING ? 1 : 0));
         EXPECT_EQ(servers_->receivedCount(kLoginServer, MSG_RESUME_SHOWDOWN),
                   showdown + (c.sentId == MSG_RESUME_SHOWDOWN ? 1 : 0));
-        // Without a panel the answer shows no signal.
+        ASSERT_NE(scene->getGameLayer(), nullptr);
+        EXPECT_EQ(scene->childByTag(GameScene::kTableTag),
+                  static_cast<hostkit::Node*>(scene->getGameLayer()));
+        // At the table the answer's signal sits top left, without its label.
         ASSERT_TRUE(pumpUntil([&] { return !scene->isScheduled(GameScene::kWaitKey); }));
-        EXPECT_EQ(signal(), nullptr);
+        ASSERT_NE(signal(), nullptr);
+        EXPECT_EQ(signal()->position(), hostkit::Point(30, 605));
+        EXPECT_TRUE(signal()->children().empty());
         config_.setResumeAnswer(nullptr);
     }
 }

@@ -11,6 +11,7 @@
 #include "CilentComm/SocketClient/MessageIds.h"
 #include "CommonUIFile/CreateRoomLayer.h"
 #include "CommonUIFile/GameHorseSelect.h"
+#include "CommonUIFile/GameLayer.h"
 #include "CommonUIFile/GamePromptLayer.h"
 #include "CommonUIFile/JoinGameLayer.h"
 #include "CommonUIFile/ModeSelectLayer.h"
@@ -19,10 +20,14 @@
 #include "DBConfig/cIndexManger.h"
 #include "GUI/EventControllerDispatcher.h"
 #include "GUI/XMessagebox.h"
+#include "Interface/GetInfoAPI.h"
 #include "Interface/RoomLogic.h"
 #include "Scene/GameScene.h"
 #include "Scene/HallLayer.h"
 #include "hostkit/files/Settings.h"
+#include "hostkit/scene/DrawNodes.h"
+#include "hostkit/scene/Label.h"
+#include "hostkit/scene/Sprite.h"
 #include "hostkit/ui/CheckBox.h"
 #include "hostkit/ui/Image.h"
 #include "hostkit/ui/Texts.h"
@@ -214,15 +219,16 @@ protected:
     }
     // Cy's room on a game server from a raw client; its number.
     std::string rawRoom(servertest::RawClient& owner, const std::string& account, int server,
-                        int roomMode) {
+                        int roomMode,
+                        const std::string& horse = "SelectHorse,0,HorseSuit,4,HorsePoint,10") {
         EXPECT_TRUE(owner.connect(servers_->gamePort(server)));
         owner.account = account;
         EXPECT_TRUE(owner.send(MSG_LOGIN, account, "name," + account + ",pass,pw-" + account));
         servertest::Answer a;
         EXPECT_TRUE(owner.receiveId(MSG_LOGIN_OK, a));
         EXPECT_TRUE(owner.send(MSG_CREATE_ROOM, account,
-                               "GameNumber,10,SelectHorse,0,HorseSuit,4,HorsePoint,10,RoomMode," +
-                                   std::to_string(roomMode) + ",head,http://127.0.0.1/c.png"));
+                               "GameNumber,10," + horse + ",RoomMode," + std::to_string(roomMode) +
+                                   ",head,http://127.0.0.1/c.png"));
         EXPECT_TRUE(owner.receiveId(MSG_CREATE_ROOM_OK, a));
         return a.value("roomNumber");
     }
@@ -671,6 +677,145 @@ TEST_F(RoomDialogE2E, AResumedRoomContinuesItsRecord) {
         EXPECT_EQ(master(), round == 1 ? "NULL" : "Nick-cy") << round;
     }
     EXPECT_FALSE(driver_.folder().has("ann.2-" + room + "#2.db")) << "no second record";
+}
+
+// --- the table panel of the room entered ---
+
+// What a player reads on the table panel: room number, the room's texts, the horse card, the
+// battery level and the network icon.
+struct PanelView {
+    std::string room;
+    std::vector<std::string> texts;
+    std::string horseTitle;
+    std::string horsePicture; // "" while hidden
+    float battery = -1;
+    std::string network; // "" without an icon
+};
+
+PanelView viewOf(GameLayer* panel) {
+    PanelView v;
+    auto* hao = dynamic_cast<hostkit::Text*>(panel->findByName("hao"));
+    v.room = hao ? hao->text() : "<none>";
+    for (hostkit::Node* child : panel->getRoot()->children())
+        if (auto* label = dynamic_cast<hostkit::Label*>(child))
+            v.texts.push_back(label->text());
+    auto* title = dynamic_cast<hostkit::Text*>(panel->findByName("mapai"));
+    v.horseTitle = title ? title->text() : "<none>";
+    auto* card = dynamic_cast<hostkit::Image*>(panel->findByName("pai"));
+    v.horsePicture = card && card->isVisible() ? card->pictureName() : "";
+    v.battery = panel->getBatteryBar() ? panel->getBatteryBar()->percentage() : -1;
+    auto* net =
+        dynamic_cast<hostkit::Sprite*>(panel->getRoot()->childByName(GameLayer::kNetStatusName));
+    v.network = net ? net->pictureName() : "";
+    return v;
+}
+
+// Java's device reports, as the activity sends them.
+void reportDevice(int netState, int battery) {
+    Java_org_hostkit_cpp_CommonNative_setNetworkState(nullptr, nullptr, netState);
+    Java_org_hostkit_cpp_CommonNative_setBatteryChanged(nullptr, nullptr, battery);
+}
+
+class TablePanelE2E : public RoomDialogE2E {
+protected:
+    void TearDown() override {
+        reportDevice(-1, -1);
+        RoomDialogE2E::TearDown();
+    }
+    // The table panel once the hall has closed for it and the scene's ping after it is
+    // answered (the manual clock stands still until then, so the answer is green).
+    GameLayer* enteredPanel() {
+        EXPECT_TRUE(driver_.pumpUntil([&] { return hall() == nullptr; })) << "the hall closes";
+        GameLayer* panel = game() ? game()->getGameLayer() : nullptr;
+        EXPECT_NE(panel, nullptr);
+        if (panel == nullptr)
+            return nullptr;
+        EXPECT_EQ(game()->childByTag(GameScene::kTableTag), static_cast<hostkit::Node*>(panel));
+        EXPECT_TRUE(driver_.pumpUntil([&] { return !game()->isScheduled(GameScene::kWaitKey); }));
+        return panel;
+    }
+};
+
+// The owner creates a four-seat room of 20 rounds with the ace of spades as horse card.
+TEST_F(TablePanelE2E, TheCreatedRoomsPanelShowsNumberModeRoundsHorseCardBatteryAndNetwork) {
+    reportDevice(2, 64);
+    CreateRoomLayer* dialog = openCreate(4);
+    ASSERT_NE(dialog, nullptr);
+    tap(dialog, "20");
+    tap(dialog, "Image_9");
+    GameHorseSelect* picker = dialog->getHorsePicker();
+    ASSERT_NE(picker, nullptr);
+    driver_.step();
+    tap(picker, "pai3");
+    tap(picker, "Button_3");
+    tap(dialog, "queding");
+    GameLayer* panel = enteredPanel();
+    ASSERT_NE(panel, nullptr);
+    hostkit::RefPtr<GameLayer> keep(panel);
+
+    PanelView v = viewOf(panel);
+    EXPECT_EQ(v.room, player_.getRoomNumber());
+    EXPECT_EQ(v.room.size(), 6u);
+    EXPECT_EQ(v.texts, (std::vector<std::string>{"模式:", "4人", "局数:", "20局"}));
+    EXPECT_EQ(v.horseTitle, "马牌:");
+    EXPECT_EQ(v.horsePicture, "card/S14.png");
+    EXPECT_EQ(player_.getHorseCard(), "S14.png");
+    EXPECT_EQ(v.battery, 64);
+    EXPECT_EQ(v.network, "game/Wifi.png");
+    EXPECT_FALSE(panel->findByName("jushu")->isVisible());
+    EXPECT_EQ(panel->childByName(GameLayer::kTableName), nullptr) << "no table screen yet";
+
+    // The device changes; the panel follows at its next 5 s refresh.
+    reportDevice(3, 30);
+    driver_.advance(GameLayer::kBatteryInterval);
+    v = viewOf(panel);
+    EXPECT_EQ(v.battery, 30);
+    EXPECT_EQ(v.network, "game/net.png");
+
+    // Back to the hall: the panel goes and refreshes no more.
+    game()->ReturnToHall();
+    EXPECT_EQ(game()->getGameLayer(), nullptr);
+    EXPECT_EQ(game()->childByTag(GameScene::kTableTag), nullptr);
+    EXPECT_FALSE(panel->isRunning());
+    reportDevice(2, 90);
+    driver_.advance(GameLayer::kBatteryInterval);
+    EXPECT_EQ(viewOf(panel).battery, 30);
+}
+
+// A player joins cy's three-seat room of 10 rounds, whose horse card is the ten of hearts.
+TEST_F(TablePanelE2E, TheJoinedRoomsPanelTakesTheHorseCardFromTheSeat) {
+    reportDevice(0, 100);
+    servertest::RawClient cy;
+    const std::string room = rawRoom(cy, "cy", 1, 2, "SelectHorse,1,HorseSuit,3,HorsePoint,10");
+    JoinGameLayer* join = openJoin();
+    type(join, room);
+    GameLayer* panel = enteredPanel();
+    ASSERT_NE(panel, nullptr);
+    const PanelView v = viewOf(panel);
+    EXPECT_EQ(v.room, room);
+    EXPECT_EQ(v.texts, (std::vector<std::string>{"模式:", "3人", "局数:", "10局"}));
+    EXPECT_EQ(v.horseTitle, "马牌:");
+    EXPECT_EQ(v.horsePicture, "card/H10.png");
+    EXPECT_EQ(player_.getHorseCard(), "H10.png");
+    EXPECT_EQ(v.battery, 100);
+    EXPECT_EQ(v.network, "game/net1.png");
+}
+
+// Without a horse card in the room the panel shows none.
+TEST_F(TablePanelE2E, ARoomWithoutHorseCardShowsNone) {
+    servertest::RawClient cy;
+    const std::string room = rawRoom(cy, "cy", 0, 1);
+    player_.setHorseCard("S14.png"); // left by an earlier room
+    JoinGameLayer* join = openJoin();
+    type(join, room);
+    GameLayer* panel = enteredPanel();
+    ASSERT_NE(panel, nullptr);
+    const PanelView v = viewOf(panel);
+    EXPECT_EQ(v.texts, (std::vector<std::string>{"模式:", "2人", "局数:", "10局"}));
+    EXPECT_EQ(v.horseTitle, "");
+    EXPECT_EQ(v.horsePicture, "");
+    EXPECT_EQ(player_.getHorseCard(), "");
+    EXPECT_EQ(v.network, "") << "no network state reported yet";
 }
 
 } // namespace
