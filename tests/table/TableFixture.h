@@ -149,12 +149,18 @@ struct Sent {
 class RecordingConfig : public CCConfig {
 public:
     std::vector<Sent> sent;
+    // Queues nothing, as without a connection.
+    bool refuseSends = false;
 
     int Sends(int messageId, const std::string& name) override {
+        if (refuseSends)
+            return 0;
         sent.push_back({messageId, name, nullptr});
         return 1;
     }
     int Sends(LevelManage* record, int messageId, const std::string& name) override {
+        if (refuseSends)
+            return 0;
         auto copy = std::make_shared<LevelManage>();
         record->copyLevel(copy.get(), true);
         sent.push_back({messageId, name, copy});
