@@ -28,7 +28,6 @@
 #include "hostkit/base/Log.h"
 #include "hostkit/base/Value.h"
 #include "hostkit/files/Files.h"
-#include "hostkit/net/Downloader.h"
 #include "hostkit/scene/Action.h"
 #include "hostkit/scene/Director.h"
 #include "hostkit/scene/DrawNodes.h"
@@ -112,8 +111,7 @@ UserInfoLayer::UserInfoLayer() : alive_(std::make_shared<UserInfoLayer*>(this)) 
 
 UserInfoLayer::~UserInfoLayer() {
     *alive_ = nullptr;
-    // Destroying a downloader cancels its task without further callbacks.
-    downloads_.clear();
+    downloads_.cancelAll();
     if (timeline_ != nullptr)
         timeline_->release();
 }
@@ -391,41 +389,11 @@ void UserInfoLayer::SetHead(const std::string& path) {
 
 void UserInfoLayer::SendHeadHttp(const std::string& name, const std::string& url) {
     // An account that cannot name a file, or an address that is not http(s), fetches nothing.
-    const std::string path = AvatarFile::pathFor(name);
-    if (path.empty() || !AvatarFile::isDownloadUrl(url))
-        return;
-    auto owned = std::make_unique<hostkit::Downloader>();
-    hostkit::Downloader* downloader = owned.get();
-    auto shown = [this, path] {
+    downloads_.fetch(name, url, [this](const std::string& path) {
         if (cPlayer* p = player())
             p->SetHeadPath(path);
         SetHead(path);
-    };
-    downloader->onFileTaskSuccess = [this, downloader, shown](const hostkit::DownloadTask&) {
-        shown();
-        forgetDownload(downloader);
-    };
-    downloader->onTaskError = [this, downloader, shown, path](const hostkit::DownloadTask&, int,
-                                                              int, const std::string&) {
-        // An earlier copy of the avatar still serves.
-        if (hostkit::Files::get().exists(path))
-            shown();
-        forgetDownload(downloader);
-    };
-    downloader->onDataTaskSuccess = [this, downloader](const hostkit::DownloadTask&,
-                                                       std::vector<unsigned char>&) {
-        forgetDownload(downloader);
-    };
-    downloads_.push_back(std::move(owned));
-    downloader->createDownloadFileTask(url, path, name);
-}
-
-void UserInfoLayer::forgetDownload(hostkit::Downloader* downloader) {
-    // Runs inside the downloader's own callback, which may destroy it.
-    auto it = std::find_if(downloads_.begin(), downloads_.end(),
-                           [downloader](const auto& d) { return d.get() == downloader; });
-    if (it != downloads_.end())
-        downloads_.erase(it);
+    });
 }
 
 void UserInfoLayer::LoadAllData() {

@@ -6,6 +6,7 @@
 // the bus for the loading overlay, the avatar, the room cards and the bound state. The hall
 // creates it with tag 110022. Main thread only.
 
+#include "Basic/AvatarDownloads.h"
 #include "GUI/Base/VXLayer.h"
 #include "hostkit/ui/Widget.h"
 
@@ -16,7 +17,6 @@
 namespace hostkit {
 class BitmapText;
 class Button;
-class Downloader;
 class Text;
 class Timeline;
 class Value;
@@ -84,7 +84,7 @@ public:
     CreateRoomLayer* getCreateLayer() const { return create_; }
     ModeSelectLayer* getModeLayer() const { return mode_; }
     hostkit::Node* getNoticeLabel() const { return notice_; }
-    size_t downloadsInFlight() const { return downloads_.size(); }
+    size_t downloadsInFlight() const { return downloads_.inFlight(); }
 
 private:
     // Binds a button found by name below `from` (at any depth when deep) to a handler.
@@ -95,7 +95,6 @@ private:
     static bool readCredit(sMap* packet, int& credit, int& result);
     // Shows and stores the gold, or only stores it without a panel.
     static void showMoney(UserInfoLayer* panel, int value);
-    void forgetDownload(hostkit::Downloader* downloader);
 
     std::string roomNumber_ = "0";
     hostkit::Node* head_ = nullptr;
@@ -112,7 +111,7 @@ private:
     hostkit::Button* recharge_ = nullptr;
     hostkit::Button* recharge1_ = nullptr;
     hostkit::Button* recharge2_ = nullptr;
-    std::vector<std::unique_ptr<hostkit::Downloader>> downloads_;
+    AvatarDownloads downloads_;
     hostkit::Node* notice_ = nullptr;
     // Points at the panel while it lives; the message handlers hold it.
     std::shared_ptr<UserInfoLayer*> alive_;
