@@ -11,6 +11,7 @@
 #include "CilentComm/SocketClient/SendLogic.h"
 #include "CilentComm/SocketClient/ThreadPool.h"
 #include "CommonUIFile/CommonAudio.h"
+#include "CommonUIFile/GameRecordData.h"
 #include "CommonUIFile/TipHelper.h"
 #include "DBConfig/DBConfig.h"
 #include "DBConfig/cIndexManger.h"
@@ -29,6 +30,8 @@ template <>
 SendLogic* Singleton<SendLogic>::mSingleton = nullptr;
 template <>
 CCConfig* Singleton<CCConfig>::mSingleton = nullptr;
+template <>
+GameRecordData* Singleton<GameRecordData>::mSingleton = nullptr;
 template <>
 cIndexManger* Singleton<cIndexManger>::mSingleton = nullptr;
 template <>
@@ -62,7 +65,8 @@ CCConfig theCCConfig;
 SendLogic theSendLogic;
 // 5.
 TipHelper theTipHelper;
-// 6. theGameRecordData, then thecIndexManger
+// 6. The older record ring, then the game-record index.
+GameRecordData theGameRecordData;
 cIndexManger thecIndexManger;
 // 7.
 DBConfig theDBConfig;

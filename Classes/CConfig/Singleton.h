@@ -49,6 +49,7 @@ class CKey;
 class ThreadPool;
 class SendLogic;
 class CCConfig;
+class GameRecordData;
 class cIndexManger;
 class DBConfig;
 class cAutoFun;
@@ -69,6 +70,8 @@ template <>
 SendLogic* Singleton<SendLogic>::mSingleton;
 template <>
 CCConfig* Singleton<CCConfig>::mSingleton;
+template <>
+GameRecordData* Singleton<GameRecordData>::mSingleton;
 template <>
 cIndexManger* Singleton<cIndexManger>::mSingleton;
 template <>

@@ -14,6 +14,7 @@
 #include "CommonUIFile/CreateRoomLayer.h"
 #include "CommonUIFile/GameHelp.h"
 #include "CommonUIFile/GamePromptLayer.h"
+#include "CommonUIFile/GameRecord.h"
 #include "CommonUIFile/GameShop.h"
 #include "CommonUIFile/InviteCodeInput.h"
 #include "CommonUIFile/JoinGameLayer.h"
@@ -319,9 +320,13 @@ void UserInfoLayer::OpenGameResult(hostkit::Ref*, hostkit::TouchPhase phase) {
         return;
     CommonAudio::playFirstClickEffect();
     cIndexManger* index = Singleton<cIndexManger>::mSingleton;
-    if (index == nullptr || index->LoadIndex(account(), kIndexSuffix, true) == -1)
-        return; // a listed record file is damaged
-    // The records screen (GameRecord) opens here with its issue.
+    if (index == nullptr)
+        return;
+    // A damaged or missing room file (-1) leaves only that record out of the list: the walk
+    // passes over records whose file is not in memory.
+    index->LoadIndex(account(), kIndexSuffix, true);
+    if (auto* records = hostkit::create<GameRecord>())
+        add(records);
 }
 
 void UserInfoLayer::ExitGame(hostkit::Ref*, hostkit::TouchPhase phase) {

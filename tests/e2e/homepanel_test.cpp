@@ -12,6 +12,7 @@
 #include "CommonUIFile/CreateRoomLayer.h"
 #include "CommonUIFile/GameHelp.h"
 #include "CommonUIFile/GamePromptLayer.h"
+#include "CommonUIFile/GameRecord.h"
 #include "CommonUIFile/GameShop.h"
 #include "CommonUIFile/InviteCodeInput.h"
 #include "CommonUIFile/JoinGameLayer.h"
@@ -31,12 +32,14 @@
 #include "hostkit/scene/Picture.h"
 #include "hostkit/scene/Sprite.h"
 #include "hostkit/ui/Button.h"
+#include "hostkit/ui/Containers.h"
 #include "hostkit/ui/Texts.h"
 #include "localserver/LocalServers.h"
 #include "playerdb/cPlayer.h"
 #include "support/FrameDriver.h"
 #include "support/HttpTestServer.h"
 #include "support/LobbyLogin.h"
+#include "support/RecordFixture.h"
 #include "support/RoomFixture.h"
 
 #include <gtest/gtest.h>
@@ -530,6 +533,72 @@ TEST_F(HomePanelE2E, RechargeLeadsToTheInvitationCodeThenToTheShop) {
     for (hostkit::Node* c : driver_.scene()->children())
         pay = pay || dynamic_cast<PayWidget*>(c) != nullptr;
     EXPECT_TRUE(pay);
+}
+
+} // namespace
+
+namespace {
+
+// The records button opens the records screen over the rooms the game stored for ann: the
+// newest room first with its players' totals, its rounds when tapped, back, and closed.
+TEST_F(HomePanelE2E, TheRecordsButtonOpensTheStoredRoomsAndTheirRounds) {
+    recordtest::ZoneScope zone("CST-8");
+    start();
+    cIndexManger& index = *Singleton<cIndexManger>::mSingleton;
+    recordtest::writeRooms(
+        index, "ann",
+        {{"2",
+          "123456",
+          "Annabelle",
+          1500000000,
+          {{1, recordtest::line(1, "Annabelle", {{"Annabelle", 6}, {"Bob", -6}})},
+           {2, recordtest::line(2, "Annabelle", {{"Annabelle", -2}, {"Bob", 2}})}}},
+         {"3",
+          "654321",
+          "Cy",
+          1500000000 + 86400,
+          {{1, recordtest::line(1, "Cy", {{"Annabelle", 1}, {"Bob", 1}, {"Cy", -2}})}}}});
+    enterHall();
+    config_.setPingSuspended(true);
+    tapMenu("zhanji");
+    GameRecord* records = nullptr;
+    for (hostkit::Node* c : home()->children())
+        records = records ? records : dynamic_cast<GameRecord*>(c);
+    ASSERT_NE(records, nullptr);
+    hostkit::ListView* rooms = records->getRoomList();
+    ASSERT_EQ(rooms->itemCount(), 2u);
+    auto shown = [](hostkit::Node* row, const char* holder, const char* name) {
+        auto* a = dynamic_cast<hostkit::AtlasText*>(row->childByName(holder)->childByName(name));
+        return a ? a->text() : "<none>";
+    };
+    auto player = [](hostkit::Node* row, int slot) {
+        hostkit::Node* p = row->childByName("wanjia" + std::to_string(slot));
+        auto* name = dynamic_cast<hostkit::Text*>(p->childByName("name"));
+        auto* score = dynamic_cast<hostkit::Text*>(p->findByName("jifenshu"));
+        return (p->isVisible() ? "" : "hidden ") + name->text() +
+               (name->childByName("fangzhu")->isVisible() ? "* " : " ") + score->text();
+    };
+    EXPECT_EQ(shown(rooms->itemAt(0), "fangjianhao", "shuzi"), "654321");
+    EXPECT_EQ(shown(rooms->itemAt(0), "fangjianhao", "shijian"), "2017/07/15");
+    EXPECT_EQ(player(rooms->itemAt(0), 3), "Cy* -2");
+    EXPECT_EQ(shown(rooms->itemAt(1), "fangjianhao", "shuzi"), "123456");
+    EXPECT_EQ(player(rooms->itemAt(1), 1), "Annabelle* 4");
+    EXPECT_EQ(player(rooms->itemAt(1), 2), "Bob -4");
+    EXPECT_FALSE(rooms->itemAt(1)->childByName("wanjia3")->isVisible());
+
+    tap(rooms->itemAt(1));
+    hostkit::ListView* rounds = records->getRoundList();
+    ASSERT_NE(rounds, nullptr);
+    ASSERT_EQ(rounds->itemCount(), 2u);
+    EXPECT_EQ(shown(rounds->itemAt(1), "jushu", "shuzi"), "2");
+    EXPECT_EQ(player(rounds->itemAt(1), 1), "Annabelle* -2");
+    EXPECT_EQ(player(rounds->itemAt(1), 2), "Bob 2");
+    tap(records->getRoot()->findByName("fanhui"));
+    ASSERT_NE(records->getRoomList(), nullptr);
+    EXPECT_EQ(records->getRoomList()->itemAt(0)->name(), "654321#1");
+    hostkit::RefPtr<GameRecord> keep(records);
+    tap(records->getRoot()->findByName("fanhui"));
+    EXPECT_EQ(records->parent(), nullptr);
 }
 
 } // namespace
