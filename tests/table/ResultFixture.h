@@ -47,6 +47,7 @@ public:
             });
         }
         player_.setRoundALL(10);
+        hostkit::Settings::get().setBool("_SOUND_VOL", true);
     }
     void TearDown() override {
         for (const char* name : kEvents)

@@ -144,6 +144,7 @@ struct Sent {
     int id;
     std::string name;
     std::shared_ptr<LevelManage> groups; // a copy, for the sends of groups
+    std::shared_ptr<Levels> record;      // a copy, for the sends of one record
 };
 
 class RecordingConfig : public CCConfig {
@@ -155,7 +156,15 @@ public:
     int Sends(int messageId, const std::string& name) override {
         if (refuseSends)
             return 0;
-        sent.push_back({messageId, name, nullptr});
+        sent.push_back({messageId, name, nullptr, nullptr});
+        return 1;
+    }
+    int Sends(Levels* record, int messageId, const std::string& name) override {
+        if (refuseSends)
+            return 0;
+        auto copy = std::make_shared<Levels>();
+        record->copy_Level(copy.get());
+        sent.push_back({messageId, name, nullptr, copy});
         return 1;
     }
     int Sends(LevelManage* record, int messageId, const std::string& name) override {
@@ -163,7 +172,7 @@ public:
             return 0;
         auto copy = std::make_shared<LevelManage>();
         record->copyLevel(copy.get(), true);
-        sent.push_back({messageId, name, copy});
+        sent.push_back({messageId, name, copy, nullptr});
         return 1;
     }
 };
