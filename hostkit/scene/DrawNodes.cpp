@@ -2,6 +2,7 @@
 
 #include "hostkit/base/Log.h"
 #include "hostkit/files/Files.h"
+#include "hostkit/render/Renderer.h"
 #include "hostkit/scene/Picture.h"
 
 #include <algorithm>
@@ -91,8 +92,10 @@ void RenderTexture::clear(const Color4& color) {
 }
 
 void RenderTexture::draw(Node* node) {
-    if (node)
-        drawn_.push_back(node->name());
+    if (!node)
+        return;
+    drawn_.push_back(node->name());
+    Renderer::draw(node, pixels_.data(), width_, height_, Affine());
 }
 
 bool RenderTexture::saveToFile(const std::string& name) const {

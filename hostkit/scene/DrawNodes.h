@@ -1,6 +1,6 @@
 #pragma once
-// The drawing nodes that only keep state headless: the clipping node, the progress indicator
-// and the off-screen render texture.
+// The drawing nodes: the clipping node, the progress indicator and the off-screen render
+// texture. hostkit/render draws them.
 
 #include "hostkit/scene/Node.h"
 #include "hostkit/scene/Sprite.h"
@@ -60,8 +60,10 @@ private:
     Point changeRate_{1, 1};
 };
 
-// An off-screen 8-bit RGBA target. Nothing rasterises headless: drawing records the node and
-// leaves the pixels as the last clear made them, which is what a saved file then holds.
+// An off-screen 8-bit RGBA target (straight alpha). Drawing a node renders it and its subtree
+// over the pixels with the software renderer (hostkit/render/Renderer.h), the node placed by
+// its own position, scale and rotation with the texture's bottom left as origin; a saved file
+// holds what was drawn over the last clear.
 class RenderTexture : public Node {
 public:
     // False for a size below 1 x 1.
@@ -71,6 +73,7 @@ public:
     void clear(const Color4& color);
     // Draws the node (and its subtree) into the target.
     void draw(Node* node);
+    // The names of the nodes drawn, in order.
     const std::vector<std::string>& drawnNames() const { return drawn_; }
     // Rows top first, 4 bytes per pixel.
     const std::vector<unsigned char>& pixels() const { return pixels_; }

@@ -35,6 +35,9 @@ public:
     const std::string& fontFile() const { return font_; }
     float fontSize() const { return fontSize_; }
     char firstChar() const { return firstChar_; }
+    // Character maps: one glyph cell.
+    int cellWidth() const { return cellWidth_; }
+    int cellHeight() const { return cellHeight_; }
 
 private:
     void measure();

@@ -60,6 +60,54 @@ int headerSize(ReadCursor* cursor, png_uint_32* w, png_uint_32* h) {
     return 1;
 }
 
+// What a decode allocates, kept outside the function so it survives libpng's longjmp.
+struct DecodeBuffers {
+    unsigned char* pixels = nullptr;
+    png_bytep* rows = nullptr;
+};
+
+// Every colour type and depth becomes 8-bit RGBA. Kept free of C++ objects: libpng leaves it by
+// longjmp on errors. On failure the caller frees the buffers.
+int decodeInto(ReadCursor* cursor, png_uint_32* w, png_uint_32* h, DecodeBuffers* buffers) {
+    png_structp png =
+        png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, recordError, quietWarning);
+    if (!png)
+        return 0;
+    png_infop info = png_create_info_struct(png);
+    if (!info) {
+        png_destroy_read_struct(&png, nullptr, nullptr);
+        return 0;
+    }
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        return 0;
+    }
+    png_set_read_fn(png, cursor, readFromCursor);
+    png_read_info(png, info);
+    *w = png_get_image_width(png, info);
+    *h = png_get_image_height(png, info);
+    if (*w == 0 || *h == 0 || *w > 16384 || *h > 16384)
+        png_error(png, "picture size out of range");
+    png_set_expand(png);
+    png_set_strip_16(png);
+    png_set_gray_to_rgb(png);
+    png_set_add_alpha(png, 0xFF, PNG_FILLER_AFTER);
+    png_set_interlace_handling(png);
+    png_read_update_info(png, info);
+    if (png_get_rowbytes(png, info) != static_cast<size_t>(*w) * 4)
+        png_error(png, "unexpected row layout");
+    buffers->pixels = static_cast<unsigned char*>(std::malloc(static_cast<size_t>(*w) * *h * 4));
+    buffers->rows = static_cast<png_bytep*>(std::malloc(sizeof(png_bytep) * *h));
+    if (!buffers->pixels || !buffers->rows)
+        png_error(png, "out of memory");
+    for (png_uint_32 y = 0; y < *h; ++y)
+        buffers->rows[y] = buffers->pixels + static_cast<size_t>(y) * *w * 4;
+    png_read_image(png, buffers->rows);
+    png_read_end(png, nullptr);
+    png_destroy_read_struct(&png, &info, nullptr);
+    return 1;
+}
+
 struct WriteSink {
     unsigned char* bytes;
     size_t size;
@@ -128,6 +176,47 @@ bool readPngSize(const Data& bytes, int* width, int* height, std::string* error)
     *width = static_cast<int>(w);
     *height = static_cast<int>(h);
     return true;
+}
+
+bool decodePng(const Data& bytes, int* width, int* height, std::vector<unsigned char>* rgba,
+               std::string* error) {
+    if (bytes.size() < 8 || png_sig_cmp(bytes.bytes(), 0, 8) != 0) {
+        if (error)
+            *error = "not a PNG file";
+        return false;
+    }
+    ReadCursor cursor{bytes.bytes(), bytes.size(), 0};
+    png_uint_32 w = 0, h = 0;
+    DecodeBuffers buffers;
+    g_errorText[0] = 0;
+    const int ok = decodeInto(&cursor, &w, &h, &buffers);
+    if (ok) {
+        *width = static_cast<int>(w);
+        *height = static_cast<int>(h);
+        rgba->assign(buffers.pixels, buffers.pixels + static_cast<size_t>(w) * h * 4);
+    } else if (error) {
+        *error = g_errorText[0] ? g_errorText : "undecodable PNG";
+    }
+    std::free(buffers.rows);
+    std::free(buffers.pixels);
+    return ok != 0;
+}
+
+const std::vector<unsigned char>* Picture::pixels() const {
+    if (!decoded_) {
+        decoded_ = true;
+        int w = 0, h = 0;
+        std::string error;
+        if (!decodePng(Files::get().readAll(path_), &w, &h, &pixels_, &error)) {
+            failed_ = true;
+            logText("picture " + path_ + " not drawn: " + error);
+        } else if (w != width_ || h != height_) {
+            failed_ = true;
+            pixels_.clear();
+            logText("picture " + path_ + " not drawn: its size changed since it was loaded");
+        }
+    }
+    return failed_ ? nullptr : &pixels_;
 }
 
 std::vector<unsigned char> encodePng(int width, int height, const unsigned char* rgba,

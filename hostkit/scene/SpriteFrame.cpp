@@ -13,6 +13,15 @@ bool SpriteFrame::init(const std::string& picture, const Rect& rect) {
     return true;
 }
 
+bool SpriteFrame::initStandIn(const std::string& sheet, const Size& size,
+                              const std::string& label) {
+    if (!init(sheet, Rect(0, 0, size.width, size.height)))
+        return false;
+    standIn_ = true;
+    label_ = label;
+    return true;
+}
+
 bool SpriteFrame::initFromPicture(const std::string& picture) {
     Picture* p = PictureCache::get().load(picture);
     if (!p)

@@ -1,7 +1,9 @@
 #pragma once
 // Sprite frames (a named rectangle of a picture, with its size) and frame animations, with the
 // caches the scenes fill and purge. Sprite sheets are loaded elsewhere (the UI's sheet reader)
-// and add their frames here under the sheet's name, so they can be removed per sheet.
+// and add their frames here under the sheet's name, so they can be removed per sheet. A sheet
+// without a picture gives stand-in frames: `picture` is then the sheet file, and drawing shows
+// a labelled box of the frame's size instead of pixels.
 
 #include "hostkit/base/Clock.h"
 #include "hostkit/scene/Geometry.h"
@@ -20,13 +22,21 @@ public:
     // The whole picture; false when it cannot be loaded.
     bool initFromPicture(const std::string& picture);
 
+    // A stand-in frame of a sheet without a picture, drawn as a box labelled `label`.
+    bool initStandIn(const std::string& sheet, const Size& size, const std::string& label);
+
     const std::string& picture() const { return picture_; }
+    // In the picture's pixels, origin at its top left.
     const Rect& rect() const { return rect_; }
     Size size() const { return rect_.size; }
+    bool isStandIn() const { return standIn_; }
+    const std::string& label() const { return label_; }
 
 private:
     std::string picture_;
     Rect rect_;
+    bool standIn_ = false;
+    std::string label_;
 };
 
 class SpriteFrameCache {

@@ -346,12 +346,15 @@ std::unique_ptr<SpriteSheetDescription> parseSpriteSheetDescription(const std::s
     try {
         rapidjson::Document doc;
         parseDocument(doc, json);
-        onlyKeys(doc, {"frames"}, "");
+        onlyKeys(doc, {"frames", "picture"}, "");
         const Value* frames = member(doc, "frames");
         if (frames == nullptr || !frames->IsArray()) {
             throw Malformed("\"frames\" must be a list of frames");
         }
         auto out = std::make_unique<SpriteSheetDescription>();
+        if (const Value* picture = member(doc, "picture")) {
+            out->picture = text(*picture, "", "picture");
+        }
         std::set<std::string> names;
         for (rapidjson::SizeType i = 0; i < frames->Size(); ++i) {
             const Value& f = (*frames)[i];
@@ -359,7 +362,7 @@ std::unique_ptr<SpriteSheetDescription> parseSpriteSheetDescription(const std::s
             if (!f.IsObject()) {
                 fail(where, "a frame must be an object");
             }
-            onlyKeys(f, {"name", "size"}, where);
+            onlyKeys(f, {"name", "size", "origin"}, where);
             const Value* name = member(f, "name");
             const Value* size = member(f, "size");
             if (name == nullptr || size == nullptr) {
@@ -375,6 +378,9 @@ std::unique_ptr<SpriteSheetDescription> parseSpriteSheetDescription(const std::s
                 fail(where, "the name appears twice");
             }
             frame.size = extent(*size, where, "size");
+            if (const Value* origin = member(f, "origin")) {
+                frame.origin = extent(*origin, where, "origin");
+            }
             out->frames.push_back(std::move(frame));
         }
         return out;

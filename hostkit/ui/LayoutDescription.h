@@ -83,9 +83,11 @@ struct LayoutDescription {
 struct SpriteFrameDescription {
     std::string name;
     LayoutPair size;
+    LayoutPair origin; // top left of the frame in the sheet's picture
 };
 
 struct SpriteSheetDescription {
+    std::string picture;                        // "" for a sheet of stand-in frames
     std::vector<SpriteFrameDescription> frames; // in file order, names unique
 };
 

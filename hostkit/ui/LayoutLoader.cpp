@@ -247,7 +247,12 @@ bool loadSpriteSheet(const std::string& fileName) {
     SpriteFrameCache& cache = SpriteFrameCache::get();
     cache.removeSheet(fileName);
     for (const SpriteFrameDescription& f : sheet->frames) {
-        RefPtr<SpriteFrame> frame(create<SpriteFrame>(fileName, Rect(0, 0, f.size.x, f.size.y)));
+        RefPtr<SpriteFrame> frame(new SpriteFrame());
+        frame->release(); // the RefPtr holds it
+        if (sheet->picture.empty())
+            frame->initStandIn(fileName, Size(f.size.x, f.size.y), f.name);
+        else
+            frame->init(sheet->picture, Rect(f.origin.x, f.origin.y, f.size.x, f.size.y));
         cache.add(f.name, frame.get(), fileName);
     }
     return true;

@@ -1,6 +1,7 @@
 #include "hostkit/ui/RichText.h"
 
 #include "hostkit/base/Log.h"
+#include "hostkit/base/Utf8.h"
 #include "hostkit/scene/Picture.h"
 #include "hostkit/ui/TextMetrics.h"
 
@@ -134,6 +135,12 @@ void RichText::layOut() {
         Size size;
     };
     std::vector<Placed> placed;
+    // Text runs and pictures with the line they sit on; their heights stay their own.
+    struct Run {
+        RichPiece piece;
+        size_t line;
+    };
+    std::vector<Run> runs;
     // Puts an item of width w and height h on the current line, starting a new one first when
     // wrapping and the line already holds something that it would pass.
     auto put = [&](float w, float h) {
@@ -150,12 +157,23 @@ void RichText::layOut() {
         case RichElement::Kind::Text: {
             const float h = TextMetrics::lineHeight(e.fontSize);
             lines_.back().height = std::max(lines_.back().height, h);
+            const size_t index = static_cast<size_t>(&e - elements_.data());
+            bool open = false; // a run of this element is on the current line
             for (char32_t c : TextMetrics::decodeUtf8(e.text)) {
                 if (c == U'\n') {
                     lines_.push_back(Line{0, h});
+                    open = false;
                     continue;
                 }
-                put(TextMetrics::advance(c, e.fontSize), h);
+                const size_t lineBefore = lines_.size();
+                const float w = TextMetrics::advance(c, e.fontSize);
+                const float x = put(w, h);
+                if (!open || lines_.size() != lineBefore) {
+                    runs.push_back(Run{RichPiece{index, "", Rect(x, 0, 0, h)}, lines_.size() - 1});
+                    open = true;
+                }
+                appendUtf8(runs.back().piece.text, c);
+                runs.back().piece.rect.size.width += w;
             }
             break;
         }
@@ -163,7 +181,9 @@ void RichText::layOut() {
             Picture* p = PictureCache::get().load(e.picture);
             float w = p ? static_cast<float>(p->width()) : 0;
             float h = p ? static_cast<float>(p->height()) : 0;
-            put(w, h);
+            const float x = put(w, h);
+            const size_t index = static_cast<size_t>(&e - elements_.data());
+            runs.push_back(Run{RichPiece{index, "", Rect(x, 0, w, h)}, lines_.size() - 1});
             break;
         }
         case RichElement::Kind::CustomNode: {
@@ -192,6 +212,11 @@ void RichText::layOut() {
     for (const Placed& p : placed) {
         p.node->setPosition(p.x + p.node->anchor().x * p.size.width,
                             bottoms[p.line] + p.node->anchor().y * p.size.height);
+    }
+    pieces_.clear();
+    for (Run& r : runs) {
+        r.piece.rect.origin.y = bottoms[r.line];
+        pieces_.push_back(std::move(r.piece));
     }
     dirty_ = false;
 }

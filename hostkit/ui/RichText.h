@@ -26,6 +26,14 @@
 
 namespace hostkit {
 
+// A text run or a picture as the last layOut placed it, in the rich text's node space; custom
+// nodes are placed as children instead.
+struct RichPiece {
+    size_t element = 0; // index into elements()
+    std::string text;   // the run's characters (text elements)
+    Rect rect;
+};
+
 struct RichElement {
     enum class Kind { Text, Picture, CustomNode };
     Kind kind = Kind::Text;
@@ -64,6 +72,8 @@ public:
     void layOut();
     bool needsLayout() const { return dirty_; }
     size_t lineCount() const { return lines_.size(); }
+    // What the last layOut placed (see RichPiece).
+    const std::vector<RichPiece>& pieces() const { return pieces_; }
     // What the laid-out lines take: (widest line, sum of line heights).
     Size contentExtent() const { return extent_; }
     void setContentSize(const Size& size) override;
@@ -84,6 +94,7 @@ private:
 
     std::vector<RichElement> elements_;
     std::vector<Line> lines_;
+    std::vector<RichPiece> pieces_;
     Size extent_;
     bool dirty_ = false;
 };

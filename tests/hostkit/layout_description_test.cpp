@@ -180,9 +180,19 @@ TEST(SpriteSheetDescription, ReadsFramesAndRefusesMalformedSheets) {
     EXPECT_EQ(sheet->frames[1].name, "card_1_2.png");
     EXPECT_FLOAT_EQ(sheet->frames[1].size.x, 81);
     EXPECT_FLOAT_EQ(sheet->frames[1].size.y, 111);
+    EXPECT_EQ(sheet->picture, "") << "a sheet of stand-in frames";
+    EXPECT_FLOAT_EQ(sheet->frames[1].origin.x, 0);
     auto empty = hostkit::parseSpriteSheetDescription(R"({"frames": []})", "e.plist");
     ASSERT_NE(empty, nullptr);
     EXPECT_TRUE(empty->frames.empty());
+    auto cut = hostkit::parseSpriteSheetDescription(
+        R"({"picture": "GPoker/plist/card.png",
+            "frames": [{"name": "S10.png", "size": [80, 110], "origin": [160, 110]}]})",
+        "card.plist");
+    ASSERT_NE(cut, nullptr);
+    EXPECT_EQ(cut->picture, "GPoker/plist/card.png");
+    EXPECT_FLOAT_EQ(cut->frames[0].origin.x, 160);
+    EXPECT_FLOAT_EQ(cut->frames[0].origin.y, 110);
 
     const struct {
         const char* json;
@@ -190,7 +200,10 @@ TEST(SpriteSheetDescription, ReadsFramesAndRefusesMalformedSheets) {
     } cases[] = {
         {"{", "not JSON"},
         {R"({})", "\"frames\" must be a list"},
-        {R"({"frames": [], "picture": "a.png"})", "unknown key \"picture\""},
+        {R"({"frames": [], "texture": "a.png"})", "unknown key \"texture\""},
+        {R"({"frames": [], "picture": 3})", "\"picture\""},
+        {R"({"frames": [{"name": "a.png", "size": [1, 1], "origin": [-1, 0]}]})",
+         "frames/a.png: \"origin\" must not"},
         {R"({"frames": ["a.png"]})", "frames/[0]: a frame must be an object"},
         {R"({"frames": [{"name": "a.png"}]})", "needs \"name\" and \"size\""},
         {R"({"frames": [{"name": "", "size": [1, 1]}]})", "non-empty \"name\""},
