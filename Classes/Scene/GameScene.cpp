@@ -252,6 +252,8 @@ int GameScene::OpenGameLayer() {
         table->setTag(kTableTag);
         add(table, 0);
     }
+    // The table screen leaves a room it cannot play on entry and drops the answer with it.
+    resume = resumeState();
     if (resume != nullptr) {
         config()->setResumedRound(resume->getIntValue("RoundIndex"));
         // Telling the table screen ("game" of the panel) it resumes joins here with it.

@@ -512,12 +512,23 @@ TEST_F(GameSceneE2E, OpeningTheTableResumesTheRoundTheServerReportedAndPings) {
     logIn();
     struct Case {
         int state;
-        int sentId; // 0: none
+        int sentId;    // 0: none
+        int tableSize; // the room's; the connected server serves three-seat rooms
     };
-    const Case cases[] = {{1, MSG_RESUME_ARRANGING}, {2, MSG_RESUME_SHOWDOWN}, {0, 0}};
+    const Case cases[] = {
+        {1, MSG_RESUME_ARRANGING, 3}, {2, MSG_RESUME_SHOWDOWN, 3}, {0, 0, 3}, {1, 0, 4}};
+    player_.setRoomNumber("201234");
     size_t pings = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.state);
+        SCOPED_TRACE(c.tableSize);
+        auto* server = new Levels();
+        server->insert("GameRoom", "201234");
+        server->insert("GameType", "G13_Corvell_2");
+        config_.setCurrentGameSrv(server);
+        RoomLogic::getSingletonPtr()->setGameMode(c.tableSize);
+        const int mismatches = config_.getModeMismatchCount();
+        const size_t leaves = servers_->receivedCount(kLoginServer, MSG_LEAVE_ROOM);
         GameScene* scene = enterGameScene();
         ASSERT_NE(scene, nullptr);
         auto* answer = new sLevelManage();
@@ -534,7 +545,7 @@ TEST_F(GameSceneE2E, OpeningTheTableResumesTheRoundTheServerReportedAndPings) {
         EXPECT_EQ(scene->OpenGameLayer(), 1);
         EXPECT_EQ(player_.getRoundALL(), 20);
         EXPECT_EQ(config_.getResumedRound(), 3);
-        EXPECT_EQ(loading.seen.size(), c.state == 1 ? 1u : 0u);
+        EXPECT_EQ(loading.seen.size(), c.sentId == MSG_RESUME_ARRANGING ? 1u : 0u);
         // The resume request goes before the ping on the same link: it is there once the
         // ping is.
         ASSERT_TRUE(servers_->awaitReceived(kLoginServer, MSG_PING, ++pings));
@@ -542,6 +553,11 @@ TEST_F(GameSceneE2E, OpeningTheTableResumesTheRoundTheServerReportedAndPings) {
                   arranging + (c.sentId == MSG_RESUME_ARRANGING ? 1 : 0));
         EXPECT_EQ(servers_->receivedCount(kLoginServer, MSG_RESUME_SHOWDOWN),
                   showdown + (c.sentId == MSG_RESUME_SHOWDOWN ? 1 : 0));
+        // A room of another size is left on entry: no resume request, the answer dropped.
+        const bool mismatch = c.tableSize != 3;
+        EXPECT_EQ(servers_->receivedCount(kLoginServer, MSG_LEAVE_ROOM), leaves + mismatch);
+        EXPECT_EQ(config_.getModeMismatchCount(), mismatches + mismatch);
+        EXPECT_EQ(config_.getResumeAnswer() == nullptr, mismatch);
         ASSERT_NE(scene->getGameLayer(), nullptr);
         EXPECT_EQ(scene->childByTag(GameScene::kTableTag),
                   static_cast<hostkit::Node*>(scene->getGameLayer()));
@@ -552,6 +568,7 @@ TEST_F(GameSceneE2E, OpeningTheTableResumesTheRoundTheServerReportedAndPings) {
         EXPECT_TRUE(signal()->children().empty());
         config_.setResumeAnswer(nullptr);
     }
+    RoomLogic::getSingletonPtr()->clearMode();
 }
 
 TEST_F(GameSceneE2E, InvitationFromJavaIsTriedOnceOnAHallEntry) {

@@ -20,6 +20,7 @@
 #include "DBConfig/cIndexManger.h"
 #include "GUI/EventControllerDispatcher.h"
 #include "GUI/XMessagebox.h"
+#include "GameTable/GPoker/GameTableUI.h"
 #include "Interface/GetInfoAPI.h"
 #include "Interface/RoomLogic.h"
 #include "Scene/GameScene.h"
@@ -763,7 +764,8 @@ TEST_F(TablePanelE2E, TheCreatedRoomsPanelShowsNumberModeRoundsHorseCardBatteryA
     EXPECT_EQ(v.battery, 64);
     EXPECT_EQ(v.network, "game/Wifi.png");
     EXPECT_FALSE(panel->findByName("jushu")->isVisible());
-    EXPECT_EQ(panel->childByName(GameLayer::kTableName), nullptr) << "no table screen yet";
+    EXPECT_NE(dynamic_cast<GPoker::GameTableUI*>(panel->childByName(GameLayer::kTableName)),
+              nullptr);
 
     // The device changes; the panel follows at its next 5 s refresh.
     reportDevice(3, 30);

@@ -9,6 +9,7 @@
 #include "CommonUIFile/GameLayer.h"
 #include "DBConfig/DBConfig.h"
 #include "GUI/UIEventName.h"
+#include "GameTable/GPoker/GameTableUI.h"
 #include "GameTable/GPoker/ObjGPoker.h"
 #include "Interface/GetInfoAPI.h"
 #include "Interface/RoomLogic.h"
@@ -92,8 +93,9 @@ TEST_F(GameLayerTest, ShowsTheRoomNumberTableSizeAndRounds) {
             EXPECT_EQ(label->fontFile(), "fnt/1000.TTF");
             EXPECT_EQ(label->fontSize(), 26);
         }
-    // No table screen is bound in this build.
-    EXPECT_EQ(layer->childByName(GameLayer::kTableName), nullptr);
+    // The thirteen-card table screen is bound to "GPoker".
+    EXPECT_NE(dynamic_cast<GPoker::GameTableUI*>(layer->childByName(GameLayer::kTableName)),
+              nullptr);
     EXPECT_EQ(GameLayer::convertToChinese("马牌:"), "马牌:");
 }
 

@@ -1,5 +1,6 @@
 #include "GameTable/GPoker/ObjGPoker.h"
 
+#include "GameTable/GPoker/GameTableUI.h"
 #include "Interface/RoomLogic.h"
 
 ObjGPoker::ObjGPoker() {
@@ -7,7 +8,5 @@ ObjGPoker::ObjGPoker() {
 }
 
 hostkit::Node* ObjGPoker::createTable() {
-    // The table screen (GPoker::GameTableUI) is made here once it is part of the build; until
-    // then the table panel gets no screen, as for an unbound game.
-    return nullptr;
+    return GPoker::GameTableUI::create();
 }

@@ -10,6 +10,6 @@ class ObjGPoker {
 public:
     ObjGPoker();
 
-    // A new thirteen-card table screen; null while this build has no table screen.
+    // A new thirteen-card table screen; null when it cannot be made.
     static hostkit::Node* createTable();
 };
