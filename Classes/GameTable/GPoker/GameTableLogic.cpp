@@ -937,7 +937,7 @@ void GameTableLogic::clearAllIndexs() {
 
 // --- the arrangement ---
 
-void GameTableLogic::SendOpenCards(const std::vector<POKER>& front,
+bool GameTableLogic::SendOpenCards(const std::vector<POKER>& front,
                                    const std::vector<POKER>& middle, const std::vector<POKER>& back,
                                    int specialType) {
     DBConfig* db = Singleton<DBConfig>::mSingleton;
@@ -946,7 +946,7 @@ void GameTableLogic::SendOpenCards(const std::vector<POKER>& front,
     Levels* specialTemplate = templates ? templates->getLevels("PokerSpecialType") : nullptr;
     if (cardTemplate == nullptr || specialTemplate == nullptr) {
         showInternalFault(__LINE__, __FILE__);
-        return;
+        return false;
     }
     LevelManage arrangement;
     int i = 0;
@@ -958,19 +958,20 @@ void GameTableLogic::SendOpenCards(const std::vector<POKER>& front,
             if (card == nullptr || card->changeIntValue("PokerSuit", c.suit) == 0 ||
                 card->changeIntValue("PokerPoint", c.point) == 0) {
                 showInternalFault(__LINE__, __FILE__);
-                return;
+                return false;
             }
         }
     }
     if (specialTemplate->changeIntValue("SpecialType", specialType) == 0 ||
         !arrangement.insertCopy("PokerSpecialType", specialTemplate)) {
         showInternalFault(__LINE__, __FILE__);
-        return;
+        return false;
     }
-    if (CCConfig* c = config())
-        c->Sends(&arrangement, MSG_ARRANGE, ownAccount());
+    CCConfig* c = config();
+    const bool sent = c != nullptr && c->Sends(&arrangement, MSG_ARRANGE, ownAccount()) > 0;
     if (hostkit::Scene* scene = runningScene())
         LoadingLayer::createLoading(scene, "loading", "loading.png");
+    return sent;
 }
 
 } // namespace GPoker

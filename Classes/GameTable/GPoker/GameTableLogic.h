@@ -132,8 +132,8 @@ public:
     uint8_t hintIndex(HintCounter counter) const { return hints_[counter]; }
 
     // Sends the arrangement (front 3, middle 5, back 5 cards) with the special-hand type
-    // claimed; nothing is sent without the message templates.
-    void SendOpenCards(const std::vector<POKER>& front, const std::vector<POKER>& middle,
+    // claimed; nothing is sent without the message templates. Whether the link took it.
+    bool SendOpenCards(const std::vector<POKER>& front, const std::vector<POKER>& middle,
                        const std::vector<POKER>& back, int specialType);
 
     void setSpecialCardType(int type) { specialType_ = type; }
