@@ -4,6 +4,7 @@
 #include "hostkit/files/Files.h"
 #include "hostkit/files/Settings.h"
 #include "hostkit/scene/Director.h"
+#include "hostkit/scene/Picture.h"
 #include "hostkit/scene/Scene.h"
 #include "hostkit/scene/SpriteFrame.h"
 #include "hostkit/ui/Image.h"
@@ -206,12 +207,27 @@ TEST_F(PokerCardTest, GreyLookReplacesThePictureAndFalseRestoresTheFrame) {
     ASSERT_NE(card, nullptr);
     const hostkit::Size size = card->contentSize();
     card->setGray(true);
-    // The render target reads back what hostkit draws (nothing yet: transparent pixels), and
-    // the grey copy of the card's size becomes its picture.
+    // The card drawn into the render target, read back in grey, becomes its picture.
     EXPECT_TRUE(card->frameName().empty());
     EXPECT_EQ(card->pictureName(), hostkit::Files::get().writablePath() + "gray_H12.png");
-    EXPECT_TRUE(hostkit::Files::get().exists(card->pictureName()));
     EXPECT_EQ(card->contentSize(), size);
+    int width = 0;
+    int height = 0;
+    std::vector<unsigned char> rgba;
+    std::string error;
+    ASSERT_TRUE(hostkit::decodePng(hostkit::Files::get().readAll(card->pictureName()), &width,
+                                   &height, &rgba, &error))
+        << error;
+    EXPECT_EQ(width, 96);
+    EXPECT_EQ(height, 130);
+    size_t drawn = 0;
+    for (size_t i = 0; i < rgba.size(); i += 4) {
+        EXPECT_TRUE(rgba[i] == rgba[i + 1] && rgba[i + 1] == rgba[i + 2]) << "pixel " << i / 4;
+        drawn += rgba[i + 3] > 0 ? 1 : 0;
+        if (::testing::Test::HasFailure())
+            break;
+    }
+    EXPECT_GT(drawn, 0u) << "the card was drawn";
     card->setGray(false);
     EXPECT_EQ(card->frameName(), "H12.png");
     EXPECT_EQ(card->getCardValue(), 12);
