@@ -7,12 +7,14 @@
 #include "CConfig/CCConfig.h"
 #include "CConfig/CCSceneList.h"
 #include "CilentComm/SocketClient/MessageIds.h"
+#include "CommonUIFile/GamePromptLayer.h"
 #include "CommonUIFile/LoadingLayer.h"
 #include "CommonUIFile/TipHelper.h"
 #include "DBConfig/DBConfig.h"
 #include "DBConfig/cIndexManger.h"
 #include "GUI/EventControllerDispatcher.h"
 #include "GUI/InternalFault.h"
+#include "GameTable/GPoker/GPokerResultUI.h"
 #include "Interface/RoomLogic.h"
 #include "hostkit/files/Settings.h"
 #include "hostkit/scene/Director.h"
@@ -21,6 +23,7 @@
 #include "playerdb/cPlayer.h"
 
 #include <algorithm>
+#include <functional>
 
 namespace GPoker {
 
@@ -135,6 +138,51 @@ std::unique_ptr<sLevelManage> copyOf(const sLevelManage& record) {
     return copy;
 }
 
+// The prompts of leaving and dissolving that exist once, by their name on the running scene.
+constexpr const char* kOwnRequestPrompt = "GAMESERVER_CTECT_QUIT";
+constexpr const char* kVotePrompt = "GAMESERVER_CTECT_CLIENT_QUIT";
+constexpr const char* kWaitPrompt = "GAMESERVER_CTECT_QUIT_WAIT";
+constexpr const char* kRefusedPrompt = "GAMESERVER_CTECT_QUIT_NO";
+
+std::string text(const char* key) {
+    DBConfig* db = Singleton<DBConfig>::mSingleton;
+    return db ? db->getText2(key, "Text_China") : "";
+}
+
+bool sceneHas(const char* name) {
+    hostkit::Scene* scene = runningScene();
+    return scene != nullptr && scene->childByName(name) != nullptr;
+}
+
+void removeNamedPrompt(const char* name) {
+    if (hostkit::Scene* scene = runningScene()) {
+        if (hostkit::Node* prompt = scene->childByName(name))
+            prompt->removeFromParent();
+    }
+}
+
+// A prompt over the running scene showing `content` under `id`, named when `name` is given.
+// These run after the table may have closed, so they touch the scene only.
+void showPrompt(bool twoButtons, int id, const std::string& content, const char* name,
+                std::function<void(int)> yes, std::function<void(int)> no) {
+    GamePromptLayer* prompt =
+        twoButtons ? GamePromptLayer::createWithTwo() : GamePromptLayer::createWithOne();
+    if (prompt == nullptr)
+        return;
+    if (yes)
+        prompt->setYesCallBack(std::move(yes));
+    if (no)
+        prompt->setNoCallBack(std::move(no));
+    prompt->init(id, content, "");
+    if (name != nullptr)
+        prompt->setName(name);
+}
+
+GPokerResultUI* openResultScreen() {
+    hostkit::Scene* scene = runningScene();
+    return scene ? dynamic_cast<GPokerResultUI*>(scene->childByName(GPokerResultUI::kName))
+                 : nullptr;
+}
 } // namespace
 
 GameTableLogic::GameTableLogic(GameTableUICallback* callback, int seats)
@@ -610,16 +658,237 @@ int GameTableLogic::dealExitGame(int, def*) {
     return 1;
 }
 
-int GameTableLogic::dealExitGameNoStart(int, def*) {
-    return 1;
+int GameTableLogic::dealExitGameNoStart(int id, def* record) {
+    const Levels* fields = dynamic_cast<Levels*>(record);
+    switch (id) {
+    case MSG_LEAVE_ROOM_OK:
+        Clear();
+        if (CCConfig* c = config())
+            c->ResetData();
+        // Closes the table, which deletes this controller: nothing may follow.
+        callback_->exitRoom();
+        return 1;
+    case MSG_LEAVE_ROOM_REFUSED:
+        showPrompt(false, MSG_LEAVE_ROOM_REFUSED, text("Error_6"), nullptr,
+                   answer(&GameTableLogic::mOK), nullptr);
+        return 1;
+    case MSG_PLAYER_LEFT:
+        playerLeft(fields ? fields->getStrValue("Nameid") : "");
+        return 1;
+    case MSG_PLAYER_DROPPED:
+        playerDropped(fields ? fields->getStrValue("Nameid") : "");
+        return 1;
+    case MSG_ROOM_CLOSED: {
+        if (cPlayer* p = player()) {
+            if (Levels* user = p->getLevel("userdb", "userdb")) {
+                user->changeIntValue("SeatPos", -1);
+                user->changeIntValue("roomNumber", 0);
+            }
+        }
+        Clear();
+        if (CCConfig* c = config())
+            c->ResetData();
+        const std::string closed = text("Error_7");
+        callback_->exitRoom();
+        // The controller is gone now; only the scene is touched.
+        showPrompt(false, MSG_LEAVE_ROOM_OK, closed, nullptr, nullptr, nullptr);
+        if (GPokerResultUI* result = openResultScreen())
+            result->connectFailedUI();
+        return 1;
+    }
+    case MSG_LEAVE_ASKED:
+        if (CCConfig* c = config())
+            c->Sends(MSG_LEAVE_ROOM, ownAccount());
+        return 1;
+    default:
+        return 1;
+    }
 }
 
-int GameTableLogic::dealExitGameStart(int, def*) {
-    return 1;
+void GameTableLogic::playerLeft(const std::string& account) {
+    cPlayer::SeatManager* seats = seatRegistry();
+    if (seats == nullptr)
+        return;
+    // Only a player of this table leaves a seat: an unknown account would empty another's.
+    const std::weak_ptr<void> alive = life_;
+    if (seats->getPlayer(account) != nullptr) {
+        const int view = viewOf(account);
+        if (view >= 0)
+            callback_->removeUser(view);
+        if (alive.expired())
+            return;
+    }
+    if (!seats->outPlayer(account))
+        return;
+    loadUser(false);
+    if (!alive.expired())
+        checkUserFull();
 }
 
-int GameTableLogic::dealRebuy(int id, def*) {
-    return id == MSG_EXTEND_OK || id == MSG_PLAYER_EXTENDED || id == MSG_EXTEND_NOTICE ? 1 : 0;
+void GameTableLogic::playerDropped(const std::string& account) {
+    cPlayer::SeatManager* seats = seatRegistry();
+    if (seats == nullptr)
+        return;
+    const std::weak_ptr<void> alive = life_;
+    GameTableUICallback* const screen = callback_;
+    if (seats->getPlayer(account) != nullptr) {
+        const int view = viewOf(account);
+        if (!seats->outPlayer(account))
+            return;
+        if (view >= 0) {
+            if (screen->getIsInGame())
+                screen->setUserOutLine(view);
+            else if (!alive.expired())
+                screen->removeUser(view);
+        }
+        if (alive.expired())
+            return;
+    }
+    if (!screen->getIsInGame())
+        loadUser(false);
+    if (!alive.expired())
+        checkUserFull();
+}
+
+int GameTableLogic::dealExitGameStart(int id, def*) {
+    switch (id) {
+    case MSG_DISSOLVE_VOTE:
+        removeNamedPrompt(kOwnRequestPrompt);
+        if (!sceneHas(kVotePrompt)) {
+            showPrompt(true, MSG_DISSOLVE_VOTE, text("Question_1"), kVotePrompt,
+                       answer(&GameTableLogic::mOK), answer(&GameTableLogic::mCancel));
+            callback_->startScheduleAgreeClientClose();
+        }
+        return 1;
+    case MSG_DISSOLVE_WAIT:
+        if (!sceneHas(kWaitPrompt))
+            showPrompt(false, MSG_DISSOLVE_WAIT, text("Question_6"), kWaitPrompt, nullptr, nullptr);
+        return 1;
+    case MSG_DISSOLVE_REFUSED:
+        if (!sceneHas(kRefusedPrompt))
+            showPrompt(false, MSG_DISSOLVE_REFUSED, text("NO_1"), kRefusedPrompt,
+                       answer(&GameTableLogic::mOK), nullptr);
+        removeNamedPrompt(kWaitPrompt);
+        removeNamedPrompt(kVotePrompt);
+        // The vote is over: its automatic yes must not count in a later one.
+        callback_->closeScheduleAgreeClientClose();
+        return 1;
+    case MSG_DISSOLVE_DONE: {
+        Clear();
+        CCConfig* c = config();
+        if (c)
+            c->setResumeAnswer(nullptr);
+        // The seats as they were, for the result screen: the registry goes with the table.
+        auto seatsCopy = std::make_unique<LevelManage>();
+        cPlayer::SeatManager* seats = seatRegistry();
+        if (LevelManage* copyTable = seats ? seats->getCopyTable() : nullptr)
+            copyTable->copyLevel(seatsCopy.get(), true);
+        if (c)
+            c->ResetData();
+        const std::string dissolved = text("OK_1");
+        GameTableUICallback* const screen = callback_;
+        const std::weak_ptr<void> alive = life_;
+        screen->closeScheduleAgreeClientClose();
+        if (!alive.expired())
+            screen->exitRoom();
+        // The controller is gone now; only the scene is touched.
+        showPrompt(false, MSG_DISSOLVE_DONE, dissolved, nullptr, nullptr, nullptr);
+        removeNamedPrompt(kWaitPrompt);
+        removeNamedPrompt(kRefusedPrompt);
+        hostkit::Scene* scene = runningScene();
+        auto* result = scene ? hostkit::create<GPokerResultUI>() : nullptr;
+        if (result != nullptr) {
+            result->initUIBySeatInfo(seatsCopy.release());
+            result->connectFailedUI();
+            scene->add(result, GPokerResultUI::kZOrder, GPokerResultUI::kName);
+        }
+        return 1;
+    }
+    default:
+        return 1;
+    }
+}
+
+int GameTableLogic::dealRebuy(int id, def* record) {
+    const Levels* fields = dynamic_cast<Levels*>(record);
+    cPlayer* p = player();
+    cPlayer::SeatManager* seats = seatRegistry();
+    GameTableUICallback* const screen = callback_;
+    const std::weak_ptr<void> alive = life_;
+    switch (id) {
+    case MSG_EXTEND_OK:
+        // The extender owns the room from now on.
+        if (seats != nullptr) {
+            seats->setMaster(ownAccount());
+            seats->clearLastTotalPoint();
+        }
+        if (GPokerResultUI* result = openResultScreen())
+            result->showContinueBtn();
+        else
+            screen->setIsContinue();
+        if (!alive.expired())
+            checkUserFull();
+        if (!alive.expired())
+            saveExtensionIndex();
+        return 1;
+    case MSG_PLAYER_EXTENDED:
+        if (fields != nullptr) {
+            const std::string tip = fields->getStrValue("NickName") + text("NO_11");
+            if (seats != nullptr) {
+                seats->setMaster(fields->getStrValue("Account"));
+                seats->clearLastTotalPoint();
+            }
+            screen->setIsInGame(false);
+            if (p != nullptr)
+                p->setInGame(false);
+            if (alive.expired())
+                return 1;
+            removeNamedPrompt(kOwnRequestPrompt);
+            removeNamedPrompt(kVotePrompt);
+            removeNamedPrompt(kWaitPrompt);
+            // The vote went with its prompt.
+            screen->closeScheduleAgreeClientClose();
+            if (alive.expired())
+                return 1;
+            if (GPokerResultUI* result = openResultScreen()) {
+                result->showContinueBtn();
+                TipHelper::PopTipLayout(tip, result);
+            } else {
+                if (hostkit::Scene* scene = runningScene())
+                    TipHelper::PopTipLayout(tip, scene);
+                screen->setIsContinue();
+            }
+            if (alive.expired())
+                return 1;
+        }
+        saveExtensionIndex();
+        checkUserFull();
+        return 1;
+    case MSG_EXTEND_NOTICE:
+        showPrompt(false, MSG_EXTEND_NOTICE,
+                   text("NO_12") + " " + (fields ? fields->getStrValue("NickName") : "") +
+                       text("NO_11"),
+                   nullptr, answer(&GameTableLogic::mOK), nullptr);
+        return 1;
+    default:
+        return 0;
+    }
+}
+
+void GameTableLogic::saveExtensionIndex() {
+    cIndexManger* index = Singleton<cIndexManger>::mSingleton;
+    if (index == nullptr)
+        return;
+    index->SaveIndex(ownAccount(), NKTFormat("%d", tableSize()), recordRoom(), false, "NULL", 1,
+                     "NULL", "GameIndexData.db");
+}
+
+std::function<void(int)> GameTableLogic::answer(void (GameTableLogic::*handler)(int)) {
+    // The prompt outlives the table: an answer after the table closed does nothing.
+    return [this, handler, alive = std::weak_ptr<void>(life_)](int id) {
+        if (!alive.expired())
+            (this->*handler)(id);
+    };
 }
 
 void GameTableLogic::mOK(int id) {

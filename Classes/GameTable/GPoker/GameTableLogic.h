@@ -17,6 +17,7 @@
 #include "Interface/GameEventMessage.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -168,6 +169,13 @@ private:
     // A score record with "SettlePoint" for every player, or a seat table that is missing:
     // the round's scores cannot be shown.
     int abandonScores(int line);
+    // 10403 and 10600: the player leaves the seat, or stays offline while a game runs.
+    void playerLeft(const std::string& account);
+    void playerDropped(const std::string& account);
+    // The game-record index line of a room extended for more rounds.
+    void saveExtensionIndex();
+    // A prompt answer that calls the handler while this controller lives.
+    std::function<void(int)> answer(void (GameTableLogic::*handler)(int));
 
     CLogic_ShiSanZhang rules_;
     GameTableUICallback* callback_;
