@@ -14,6 +14,7 @@
 #include "GUI/EventControllerDispatcher.h"
 #include "GUI/InternalFault.h"
 #include "GameTable/GPoker/ChatLayer.h"
+#include "GameTable/GPoker/CompareUI.h"
 #include "GameTable/GPoker/GPokerPlayerInfoLayer.h"
 #include "GameTable/GPoker/GPokerResultUI.h"
 #include "GameTable/GPoker/GameAudio.h"
@@ -156,9 +157,8 @@ GameTableUI::GameTableUI() = default;
 GameTableUI::~GameTableUI() {
     delete controller_;
     controller_ = nullptr;
-    if (showdown_ != nullptr) {
-        // CompareUI joins here
-    }
+    if (showdown_ != nullptr)
+        showdown_->DelCompLv();
     unschedule(kAutoAgreeKey);
 }
 
@@ -415,9 +415,8 @@ void GameTableUI::ShowHandCardList(MY_DEAL* deal, [[maybe_unused]] bool special)
     showSeatStates(false);
 }
 
-void GameTableUI::ShowGameResult([[maybe_unused]] int round,
-                                 std::unordered_map<std::string, MY_DEAL>* hands, def* record,
-                                 bool) {
+void GameTableUI::ShowGameResult(int round, std::unordered_map<std::string, MY_DEAL>* hands,
+                                 def* record, bool) {
     // The score record is this screen's until the showdown takes it.
     std::unique_ptr<def> scores(record);
     removeLoading();
@@ -432,14 +431,18 @@ void GameTableUI::ShowGameResult([[maybe_unused]] int round,
     for (const auto& hand : *hands)
         if (hand.second.cards.size() != kHandSize)
             return;
-    // CompareUI joins here
+    // Without a showdown the record goes with `scores`.
+    showdown_ = CompareUI::create(controller_);
     if (showdown_ == nullptr)
         return;
-    [[maybe_unused]] std::array<hostkit::Point, kSeatWidgets> positions{};
+    add(showdown_, CompareUI::kZOrder);
+    std::array<hostkit::Point, kSeatWidgets> positions{};
     for (int v = 0; v < kSeatWidgets; ++v)
         if (PlayerUI* seat = seats_[v])
             positions[v] = seat->position();
-    // CompareUI joins here
+    def* kept = scores.release();
+    showdown_->SetCompLv(kept);
+    showdown_->SetGameResult(round, hands, kept, positions.data());
 }
 
 void GameTableUI::OperatorCardSuccess(int view) {
@@ -583,16 +586,12 @@ void GameTableUI::showReadyButton(bool show) {
 }
 
 bool GameTableUI::getIsOnCompare() {
-    if (showdown_ == nullptr)
-        return false;
-    // CompareUI joins here
-    return false;
+    return showdown_ != nullptr && showdown_->getOnCompare();
 }
 
 void GameTableUI::setIsContinue() {
-    if (showdown_ == nullptr)
-        return;
-    // CompareUI joins here
+    if (showdown_ != nullptr)
+        showdown_->setGameContinue();
 }
 
 void GameTableUI::closeReadyBtn() {
