@@ -1,6 +1,7 @@
 #include "CommandReader.h"
 
 #include "SceneWalk.h"
+#include "hostkit/render/Renderer.h"
 #include "hostkit/scene/Director.h"
 #include "hostkit/scene/Events.h"
 #include "hostkit/scene/Scene.h"
@@ -9,6 +10,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -46,7 +48,8 @@ CommandReader::~CommandReader() {
 }
 
 const char* CommandReader::usage() {
-    return "commands: tap NAME[#N] | back | type NAME[#N] TEXT | wait SECONDS | tree | quit";
+    return "commands: tap NAME[#N] | back | type NAME[#N] TEXT | wait SECONDS | tree | shot FILE "
+           "| quit";
 }
 
 void CommandReader::print(const std::string& line) const {
@@ -132,6 +135,8 @@ void CommandReader::run(const std::string& input) {
         waiting_ = true;
     } else if (command == "tree" && rest.empty()) {
         tree();
+    } else if (command == "shot" && !rest.empty()) {
+        shot(rest);
     } else if (command == "quit" && rest.empty()) {
         quit_ = true;
         director.end();
@@ -166,6 +171,20 @@ void CommandReader::type(const std::string& target, const std::string& text) {
         return;
     }
     field->setText(text);
+}
+
+void CommandReader::shot(const std::string& file) {
+    // The player's own file, so against the working folder, not the game's writable one.
+    std::error_code ec;
+    const std::string path = std::filesystem::absolute(file, ec).string();
+    if (ec) {
+        print("shot: not a file name: " + file);
+        return;
+    }
+    if (hostkit::saveScreenshot(path))
+        print("shot: " + path);
+    else
+        print("shot: " + file + " not saved (see the log line above)");
 }
 
 void CommandReader::tree() {

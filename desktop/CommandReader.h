@@ -7,6 +7,7 @@
 //   type NAME TEXT    TEXT into the visible text field of that name (NAME#N as for tap)
 //   wait SECONDS      no command for that long on the game's clock
 //   tree              the running scene's visible widgets, one a line: name, kind, text
+//   shot FILE         the running scene as drawn, a PNG at FILE (relative to the working folder)
 //   quit              ends the game (the director ends)
 //
 // Empty lines and lines starting with "#" are skipped. Every command is echoed as "> command"
@@ -57,6 +58,7 @@ private:
     void tap(const std::string& target);
     void type(const std::string& target, const std::string& text);
     void tree();
+    void shot(const std::string& file);
 
     Output output_;
     mutable std::mutex mutex_;

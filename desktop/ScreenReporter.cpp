@@ -2,6 +2,7 @@
 
 #include "CommonUIFile/GamePromptLayer.h"
 #include "CommonUIFile/TipHelper.h"
+#include "GUI/Base/VXLayer.h"
 #include "GUI/XMessagebox.h"
 #include "SceneWalk.h"
 #include "hostkit/scene/Director.h"
@@ -83,17 +84,47 @@ void ScreenReporter::lookAt(hostkit::Node* node,
     }
 }
 
+void ScreenReporter::lookForDialogs(hostkit::Node* node,
+                                    std::vector<hostkit::RefPtr<hostkit::Node>>& open,
+                                    std::vector<std::string>* appeared) const {
+    for (hostkit::Node* child : node->children()) {
+        if (!child->isVisible() || isToast(child))
+            continue;
+        if (dynamic_cast<VX::VXLayer*>(child) != nullptr) {
+            open.emplace_back(child);
+            const bool known = std::any_of(
+                dialogs_.begin(), dialogs_.end(),
+                [child](const hostkit::RefPtr<hostkit::Node>& n) { return n.get() == child; });
+            if (!known && appeared != nullptr)
+                appeared->push_back(kindOf(child));
+        }
+        lookForDialogs(child, open, appeared);
+    }
+}
+
 void ScreenReporter::frame() {
     hostkit::Scene* scene = hostkit::Director::get().runningScene();
+    std::vector<std::string> appeared;
+    bool switched = false;
     if (scene != scene_.get()) {
         scene_ = scene;
         shown_.clear();
+        dialogs_.clear();
         boxOpen_ = false;
-        if (scene != nullptr)
+        switched = true;
+        if (scene != nullptr) {
             print("[scene] " + kindOf(scene));
+            appeared.push_back(kindOf(scene));
+        }
     }
     if (scene == nullptr)
         return;
+    if (shownHandler_) {
+        // The layers a new scene opens with belong to its own picture.
+        std::vector<hostkit::RefPtr<hostkit::Node>> open;
+        lookForDialogs(scene, open, switched ? nullptr : &appeared);
+        dialogs_ = std::move(open);
+    }
 
     std::vector<hostkit::RefPtr<hostkit::Node>> shown;
     lookAt(scene, shown);
@@ -103,10 +134,14 @@ void ScreenReporter::frame() {
     hostkit::Node* root = box != nullptr ? box->getRoot() : nullptr;
     const bool open = root != nullptr && root->scene() == scene && root->isVisibleInTree();
     const std::string text = open ? textsBelow(box->getTextPanel()) : "";
-    if (open && (!boxOpen_ || text != boxText_))
+    if (open && (!boxOpen_ || text != boxText_)) {
         print("[message box] " + text + buttonsOf(root));
+        appeared.push_back("XMessagebox");
+    }
     boxOpen_ = open;
     boxText_ = text;
+    if (shownHandler_ && !appeared.empty())
+        shownHandler_(appeared);
 }
 
 } // namespace play

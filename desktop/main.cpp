@@ -6,15 +6,16 @@
 // or "quit" takes the program's way out (the director ends).
 //
 //   thirteen [--seconds N] [--data DIR] [--res DIR] [--link TEXT] [--server HOST:PORT]
-//            [--script FILE] [--seed N]
+//            [--script FILE] [--seed N] [--shots DIR]
 
-#include "CommandReader.h"
 #include "CConfig/Singleton.h"
+#include "CommandReader.h"
 #include "GameApplication.h"
 #include "Interface/WXLogin.h"
 #include "JavaSide.h"
 #include "PlayServers.h"
 #include "ScreenReporter.h"
+#include "ShotTaker.h"
 #include "hostkit/base/Clock.h"
 #include "hostkit/base/Log.h"
 #include "hostkit/files/Files.h"
@@ -54,18 +55,20 @@ void onInterrupt(int) {
 }
 
 void usage() {
-    std::fprintf(stderr,
-                 "usage: thirteen [--seconds N] [--data DIR] [--res DIR] [--link TEXT]\n"
-                 "                [--server HOST:PORT] [--script FILE] [--seed N]\n"
-                 "  --seconds N         end after N seconds, 0 to 1e9 (default: until Ctrl-C)\n"
-                 "  --data DIR          writable folder, kept between runs (default: %s)\n"
-                 "  --res DIR           the built sample pack (default: %s)\n"
-                 "  --link TEXT         the invitation link the activity was opened with\n"
-                 "  --server HOST:PORT  another login server (default: the stand-ins on loopback)\n"
-                 "  --script FILE       runs the commands of FILE, then those of standard input\n"
-                 "  --seed N            deals and bots of the stand-in servers (default 1)\n"
-                 "  %s\n",
-                 HK_PLAY_DATA, HK_RES_DIR, play::CommandReader::usage());
+    std::fprintf(
+        stderr,
+        "usage: thirteen [--seconds N] [--data DIR] [--res DIR] [--link TEXT]\n"
+        "                [--server HOST:PORT] [--script FILE] [--seed N] [--shots DIR]\n"
+        "  --seconds N         end after N seconds, 0 to 1e9 (default: until Ctrl-C)\n"
+        "  --data DIR          writable folder, kept between runs (default: %s)\n"
+        "  --res DIR           the built sample pack (default: %s)\n"
+        "  --link TEXT         the invitation link the activity was opened with\n"
+        "  --server HOST:PORT  another login server (default: the stand-ins on loopback)\n"
+        "  --script FILE       runs the commands of FILE, then those of standard input\n"
+        "  --seed N            deals and bots of the stand-in servers (default 1)\n"
+        "  --shots DIR         a picture into DIR at every scene switch and opened dialog\n"
+        "  %s\n",
+        HK_PLAY_DATA, HK_RES_DIR, play::CommandReader::usage());
 }
 
 void say(const std::string& line) {
@@ -143,6 +146,7 @@ int main(int argc, char** argv) {
     std::string res = HK_RES_DIR;
     std::string link;
     std::string script;
+    std::string shots;
     play::PlayOptions playOptions;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
@@ -171,6 +175,8 @@ int main(int argc, char** argv) {
             }
         } else if (arg == "--script" && hasValue) {
             script = argv[++i];
+        } else if (arg == "--shots" && hasValue) {
+            shots = argv[++i];
         } else if (arg == "--seed" && hasValue) {
             char* end = nullptr;
             const unsigned long seed = std::strtoul(argv[++i], &end, 10);
@@ -272,6 +278,13 @@ int main(int argc, char** argv) {
     // The player's eyes and hands, from the first frame on.
     play::ScreenReporter reporter(say);
     play::CommandReader reader(say);
+    std::unique_ptr<play::ShotTaker> shotTaker;
+    if (!shots.empty()) {
+        shotTaker = std::make_unique<play::ShotTaker>(shots, say);
+        reporter.setShownHandler(
+            [&shotTaker](const std::vector<std::string>& what) { shotTaker->appeared(what); });
+        std::printf("thirteen: pictures of every scene and dialog into %s\n", shots.c_str());
+    }
     if (!script.empty() && !reader.addScript(script)) {
         std::fprintf(stderr, "thirteen: cannot read the script %s\n", script.c_str());
         return 2;

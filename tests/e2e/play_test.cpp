@@ -15,9 +15,11 @@
 #include "PackScene.h"
 #include "PlayServers.h"
 #include "ScreenReporter.h"
+#include "ShotTaker.h"
 #include "hostkit/files/Files.h"
 #include "hostkit/scene/Director.h"
 #include "hostkit/scene/Events.h"
+#include "hostkit/scene/Picture.h"
 #include "hostkit/scene/Scene.h"
 #include "hostkit/ui/Button.h"
 #include "hostkit/ui/LayoutLoader.h"
@@ -198,6 +200,78 @@ TEST_F(PlayTest, TheReporterTellsSceneSwitchesPromptsToastsAndMessageBoxesOnce) 
     scenes_.witchScene(CCSceneList::SceneId_Game, false);
     driver_.step(2);
     EXPECT_THAT(take(), Contains("[scene] PackScene"));
+}
+
+// The picture in a PNG file: its size and how many pixels are not black.
+struct Drawn {
+    int width = 0;
+    int height = 0;
+    size_t lit = 0;
+};
+
+Drawn readDrawn(const std::string& path) {
+    Drawn d;
+    std::vector<unsigned char> rgba;
+    std::string error;
+    if (!hostkit::decodePng(hostkit::Files::get().readAll(path), &d.width, &d.height, &rgba,
+                            &error))
+        return d;
+    for (size_t i = 0; i < rgba.size(); i += 4)
+        d.lit += (rgba[i] | rgba[i + 1] | rgba[i + 2]) != 0 ? 1 : 0;
+    return d;
+}
+
+TEST_F(PlayTest, ShotSavesTheRunningSceneAsDrawn) {
+    hostkit::Director::get().setDesignResolution(1136, 640, hostkit::ResolutionPolicy::ShowAll);
+    hostkit::Node* layout = hostkit::LayoutLoader::load("test/ui_sample.json");
+    ASSERT_NE(layout, nullptr);
+    driver_.scene()->add(layout);
+    const std::string file = driver_.folder().file("screen.png");
+    reader_.addLine("shot " + file);
+    driver_.step();
+    EXPECT_THAT(take(), Contains("shot: " + file));
+    const Drawn drawn = readDrawn(file);
+    EXPECT_EQ(drawn.width, 1136);
+    EXPECT_EQ(drawn.height, 640);
+    EXPECT_GT(drawn.lit, 1000u) << "the layout's pictures are drawn";
+
+    // A folder that does not exist: told, and the game goes on.
+    reader_.run("shot " + driver_.folder().file("no/such/folder/x.png"));
+    EXPECT_THAT(take(), Contains(HasSubstr("x.png not saved")));
+    reader_.run("shot");
+    EXPECT_THAT(take(), Contains(HasSubstr("not understood: shot")));
+}
+
+TEST_F(PlayTest, ShotsAreTakenAtSceneSwitchesAndOpenedDialogsOnceSettled) {
+    hostkit::Director::get().setDesignResolution(1136, 640, hostkit::ResolutionPolicy::ShowAll);
+    const std::string folder = driver_.folder().file("shots");
+    play::ScreenReporter reporter([this](const std::string& l) { lines_.push_back(l); });
+    play::ShotTaker shots(folder, [this](const std::string& l) { lines_.push_back(l); });
+    reporter.setShownHandler([&shots](const std::vector<std::string>& w) { shots.appeared(w); });
+    driver_.step();
+    EXPECT_EQ(shots.taken(), 0u) << "the scene's picture waits for its opening to settle";
+    driver_.advance(play::ShotTaker::kSettleSeconds + 0.05);
+    EXPECT_EQ(shots.taken(), 1u);
+    EXPECT_THAT(take(), Contains("[shot] " + folder + "/0001-PackScene.png"));
+
+    GamePromptLayer* prompt = GamePromptLayer::createWithTwo();
+    ASSERT_NE(prompt, nullptr);
+    prompt->init(1, db_.getText2("Question_3", "Text_China"), "");
+    TipHelper::PopTipText("A toast", driver_.scene());
+    driver_.advance(play::ShotTaker::kSettleSeconds + 0.05);
+    EXPECT_EQ(shots.taken(), 2u) << "the prompt; the toast is no dialog";
+    const std::string promptShot = folder + "/0002-GamePromptLayer.png";
+    EXPECT_THAT(take(), Contains("[shot] " + promptShot));
+    const Drawn drawn = readDrawn(promptShot);
+    EXPECT_EQ(drawn.width, 1136);
+    EXPECT_GT(drawn.lit, 10000u) << "the prompt's picture shows";
+    driver_.advance(1);
+    EXPECT_EQ(shots.taken(), 2u) << "nothing new, no picture";
+
+    scenes_.witchScene(CCSceneList::SceneId_Game, false);
+    driver_.advance(play::ShotTaker::kSettleSeconds + 0.05);
+    EXPECT_EQ(shots.taken(), 3u);
+    EXPECT_TRUE(hostkit::Files::get().exists(folder + "/0003-PackScene.png"));
 }
 
 } // namespace
