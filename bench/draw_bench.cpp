@@ -8,6 +8,7 @@
 #include "hostkit/base/Clock.h"
 #include "hostkit/base/MainThread.h"
 #include "hostkit/files/Files.h"
+#include "hostkit/render/Renderer.h"
 #include "hostkit/scene/Action.h"
 #include "hostkit/scene/Director.h"
 #include "hostkit/scene/DrawNodes.h"
@@ -24,6 +25,7 @@
 
 #include <stdlib.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -174,6 +176,19 @@ void BM_FrameNoPicture(benchmark::State& state) {
     Director::get().actionManager().clear();
 }
 BENCHMARK(BM_FrameNoPicture);
+
+void BM_DrawTable(benchmark::State& state) {
+    Table& t = table();
+    t.frame();
+    std::vector<unsigned char> pixels(static_cast<size_t>(kWidth) * kHeight * 4);
+    for (auto _ : state) {
+        std::fill(pixels.begin(), pixels.end(), 0);
+        Renderer::draw(Director::get().runningScene(), pixels.data(), kWidth, kHeight, Affine());
+        benchmark::DoNotOptimize(pixels.data());
+    }
+    state.counters["pixels"] = static_cast<double>(kWidth) * kHeight;
+}
+BENCHMARK(BM_DrawTable)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

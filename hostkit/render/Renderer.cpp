@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <map>
 #include <utility>
 
@@ -43,6 +44,7 @@ struct Source {
     const unsigned char* pixels = nullptr;
     int stride = 0; // pixels a row
     int channels = 4;
+    bool opaque = false; // every pixel of alpha 255
     Rect rect;
 };
 
@@ -69,14 +71,6 @@ struct Context {
 std::map<std::string, std::vector<unsigned char>>& standIns() {
     static auto* cache = new std::map<std::string, std::vector<unsigned char>>;
     return *cache;
-}
-
-Color4 colourOfName(const std::string& name) {
-    std::uint32_t h = 2166136261u; // FNV-1a
-    for (unsigned char c : name)
-        h = (h ^ c) * 16777619u;
-    return Color4{static_cast<std::uint8_t>(h), static_cast<std::uint8_t>(h >> 8),
-                  static_cast<std::uint8_t>(h >> 16), 255};
 }
 
 inline unsigned mul255(unsigned a, unsigned b) {
@@ -182,6 +176,18 @@ void paintQuad(Context& c, const Affine& toTarget, float u0, float v0, float u1,
     }
     const unsigned alpha = static_cast<unsigned>(std::lround(std::min(1.0f, look.alpha) * 255));
     const bool tinted = look.tint != Color3{};
+    // Unturned: each row reads one source row, and each column the same source column.
+    const bool upright = ib == 0 && ic == 0;
+    // Plain pixels over the target: no tint, fade, clip, stencil or sweep.
+    const bool plain =
+        src && src->channels == 4 && !tinted && alpha == 255 && !clip && !c.stencil && !sweep;
+    std::vector<int> columns;
+    if (upright && src) {
+        columns.resize(static_cast<size_t>(x1 - x0));
+        for (int k = 0; k < x1 - x0; ++k)
+            columns[k] =
+                std::clamp(static_cast<int>(sx0 + (ia * (x0 + k + 0.5) + itx) * kx), sx0, sx1);
+    }
     for (int y = y0; y < y1; ++y) {
         const double py = y + 0.5;
         const double u = ia * (x0 + 0.5) + ic * py + itx;
@@ -190,14 +196,39 @@ void paintQuad(Context& c, const Affine& toTarget, float u0, float v0, float u1,
         if (!narrow(u, ia, u0, u1, first, last) || !narrow(v, ib, v0, v1, first, last))
             continue;
         unsigned char* row = c.pixels + (static_cast<size_t>(y) * c.width + x0) * 4;
+        if (plain && upright) {
+            const int sy = std::clamp(static_cast<int>(sy0 + (content.height - v) * ky), sy0, sy1);
+            const unsigned char* srcRow = src->pixels + static_cast<size_t>(sy) * src->stride * 4;
+            // One source pixel a target pixel, all opaque: the row is a copy.
+            if (src->opaque && columns[last] - columns[first] == last - first) {
+                std::memcpy(row + first * 4, srcRow + static_cast<size_t>(columns[first]) * 4,
+                            static_cast<size_t>(last - first + 1) * 4);
+                continue;
+            }
+            for (long k = first; k <= last; ++k) {
+                const unsigned char* s = srcRow + static_cast<size_t>(columns[k]) * 4;
+                unsigned char* d = row + k * 4;
+                if (s[3] == 255) {
+                    std::memcpy(d, s, 4);
+                } else if (s[3] != 0) {
+                    blend(d, s[0], s[1], s[2], s[3]);
+                }
+            }
+            continue;
+        }
         const unsigned char* clipRow =
             clip ? clip->cover.data() + static_cast<size_t>(y) * c.width + x0 : nullptr;
         unsigned char* stencilRow =
             c.stencil ? c.stencil->cover.data() + static_cast<size_t>(y) * c.width + x0 : nullptr;
+        // Source position, stepped along the row.
+        const float fx0 = static_cast<float>(sx0 + u * kx);
+        const float fdx = static_cast<float>(ia * kx);
+        const float fy0 = static_cast<float>(sy0 + (content.height - v) * ky);
+        const float fdy = static_cast<float>(-ib * ky);
         for (long k = first; k <= last; ++k) {
-            const double uu = u + ia * k;
-            const double vv = v + ib * k;
             if (sweep) {
+                const double uu = u + ia * k;
+                const double vv = v + ib * k;
                 double angle = std::atan2(uu - sweep->centre.x, vv - sweep->centre.y);
                 if (angle < 0)
                     angle += kTwoPi;
@@ -206,23 +237,24 @@ void paintQuad(Context& c, const Affine& toTarget, float u0, float v0, float u1,
             }
             unsigned r = look.tint.r, g = look.tint.g, b = look.tint.b, a = 255;
             if (src) {
-                const int sx = std::clamp(static_cast<int>(sx0 + uu * kx), sx0, sx1);
-                const int sy =
-                    std::clamp(static_cast<int>(sy0 + (content.height - vv) * ky), sy0, sy1);
+                const float fk = static_cast<float>(k);
+                const int sx =
+                    upright ? columns[k] : std::clamp(static_cast<int>(fx0 + fdx * fk), sx0, sx1);
+                const int sy = std::clamp(static_cast<int>(fy0 + fdy * fk), sy0, sy1);
                 const size_t at = static_cast<size_t>(sy) * src->stride + sx;
                 if (src->channels == 4) {
-                    const unsigned char* s = src->pixels + at * 4;
-                    a = s[3];
+                    const unsigned char* px = src->pixels + at * 4;
+                    a = px[3];
                     if (a == 0 && !stencilRow)
                         continue;
                     if (tinted) {
-                        r = mul255(s[0], r);
-                        g = mul255(s[1], g);
-                        b = mul255(s[2], b);
+                        r = mul255(px[0], r);
+                        g = mul255(px[1], g);
+                        b = mul255(px[2], b);
                     } else {
-                        r = s[0];
-                        g = s[1];
-                        b = s[2];
+                        r = px[0];
+                        g = px[1];
+                        b = px[2];
                     }
                 } else {
                     a = src->pixels[at];
@@ -270,10 +302,11 @@ Picture* drawablePicture(const std::string& name, const std::vector<unsigned cha
 
 void paintPixels(Context& c, const Affine& m, const Size& content, const unsigned char* pixels,
                  int stride, const Rect& rect, const Look& look, float u0, float v0, float u1,
-                 float v1, const Sweep* sweep = nullptr) {
+                 float v1, const Sweep* sweep = nullptr, bool opaque = false) {
     Source s;
     s.pixels = pixels;
     s.stride = stride;
+    s.opaque = opaque;
     s.rect = rect;
     paintQuad(c, m, u0, v0, u1, v1, content, &s, look, sweep);
 }
@@ -290,7 +323,7 @@ void paintStandInFrame(Context& c, const Affine& m, const Size& content, const S
         if (cache.size() >= kStandInLimit)
             cache.clear();
         std::vector<unsigned char> pixels(static_cast<size_t>(w) * h * 4);
-        paintStandIn(pixels.data(), w, h, colourOfName(f.label()), f.label());
+        paintStandIn(pixels.data(), w, h, standInColour(f.label()), f.label());
         it = cache.emplace(key, std::move(pixels)).first;
     }
     paintPixels(c, m, content, it->second.data(), w,
@@ -319,7 +352,7 @@ void paintImage(Context& c, const Affine& m, const Size& content, SpriteFrame* f
     if (rx1 <= rx0 || ry1 <= ry0)
         return;
     paintPixels(c, m, content, pixels->data(), p->width(), Rect(rx0, ry0, rx1 - rx0, ry1 - ry0),
-                look, u0, v0, u1, v1, sweep);
+                look, u0, v0, u1, v1, sweep, p->isOpaque());
 }
 
 void paintWhole(Context& c, const Affine& m, const Size& content, SpriteFrame* frame,
@@ -673,6 +706,14 @@ bool saveScreenshot(const std::string& path) {
         return false;
     }
     return true;
+}
+
+Color4 standInColour(const std::string& name) {
+    std::uint32_t h = 2166136261u; // FNV-1a
+    for (unsigned char c : name)
+        h = (h ^ c) * 16777619u;
+    return Color4{static_cast<std::uint8_t>(h), static_cast<std::uint8_t>(h >> 8),
+                  static_cast<std::uint8_t>(h >> 16), 255};
 }
 
 void paintStandIn(unsigned char* rgba, int width, int height, const Color4& fill,

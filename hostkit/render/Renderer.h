@@ -54,5 +54,7 @@ bool saveScreenshot(const std::string& path);
 // sample pack's pictures and frames of sheets without a picture look like this.
 void paintStandIn(unsigned char* rgba, int width, int height, const Color4& fill,
                   const std::string& label);
+// The opaque colour a stand-in takes from its name when none is given, so neighbours differ.
+Color4 standInColour(const std::string& name);
 
 } // namespace hostkit

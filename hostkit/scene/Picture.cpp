@@ -214,6 +214,10 @@ const std::vector<unsigned char>* Picture::pixels() const {
             failed_ = true;
             pixels_.clear();
             logText("picture " + path_ + " not drawn: its size changed since it was loaded");
+        } else {
+            opaque_ = true;
+            for (size_t i = 3; i < pixels_.size() && opaque_; i += 4)
+                opaque_ = pixels_[i] == 255;
         }
     }
     return failed_ ? nullptr : &pixels_;

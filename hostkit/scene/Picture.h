@@ -24,6 +24,8 @@ public:
     // 8-bit RGBA, rows top first, decoded on the first call. Null when the file cannot be
     // decoded (damaged, changed to something else), with one log line per picture.
     const std::vector<unsigned char>* pixels() const;
+    // Every pixel fully opaque (known once pixels() has decoded them).
+    bool isOpaque() const { return opaque_; }
 
 private:
     std::string path_;
@@ -32,6 +34,7 @@ private:
     mutable std::vector<unsigned char> pixels_;
     mutable bool decoded_ = false;
     mutable bool failed_ = false;
+    mutable bool opaque_ = false;
 };
 
 // The size in a PNG file's header; false (with `error` set) when the bytes are not a PNG.

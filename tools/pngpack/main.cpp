@@ -1,10 +1,12 @@
 // pngpack OUT WIDTH HEIGHT [RRGGBBAA]
-// Writes a solid-colour RGBA picture of the given size. Without a colour one is derived from the
-// file name, so neighbouring pictures of the sample pack look different when drawn.
+// Writes an RGBA picture of the given size in one colour, with a two-pixel outline and the
+// file's name written across it, so a screenshot of a layout tells which picture is where.
+// Without a colour one is derived from the file name, so neighbouring pictures of the sample
+// pack look different when drawn.
 
 #include "hostkit/files/Files.h"
-
-#include <png.h>
+#include "hostkit/render/Renderer.h"
+#include "hostkit/scene/Picture.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -37,53 +39,6 @@ bool parseColour(const std::string& text, uint8_t rgba[4]) {
     return true;
 }
 
-void colourFromName(const std::string& name, uint8_t rgba[4]) {
-    uint32_t h = 2166136261u; // FNV-1a
-    for (unsigned char c : name)
-        h = (h ^ c) * 16777619u;
-    rgba[0] = static_cast<uint8_t>(h);
-    rgba[1] = static_cast<uint8_t>(h >> 8);
-    rgba[2] = static_cast<uint8_t>(h >> 16);
-    rgba[3] = 255;
-}
-
-void appendBytes(png_structp png, png_bytep data, png_size_t length) {
-    auto* out = static_cast<std::vector<unsigned char>*>(png_get_io_ptr(png));
-    out->insert(out->end(), data, data + length);
-}
-
-void noFlush(png_structp) {}
-
-bool encode(unsigned width, unsigned height, const uint8_t rgba[4],
-            std::vector<unsigned char>& out) {
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    if (png == nullptr)
-        return false;
-    png_infop info = png_create_info_struct(png);
-    if (info == nullptr) {
-        png_destroy_write_struct(&png, nullptr);
-        return false;
-    }
-    std::vector<unsigned char> row(static_cast<size_t>(width) * 4);
-    for (size_t x = 0; x < width; ++x)
-        for (size_t c = 0; c < 4; ++c)
-            row[x * 4 + c] = rgba[c];
-    // libpng reports errors by jumping back here; nothing with a destructor is created below.
-    if (setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, &info);
-        return false;
-    }
-    png_set_write_fn(png, &out, appendBytes, noFlush);
-    png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
-    for (unsigned y = 0; y < height; ++y)
-        png_write_row(png, row.data());
-    png_write_end(png, nullptr);
-    png_destroy_write_struct(&png, &info);
-    return true;
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -95,12 +50,23 @@ int main(int argc, char** argv) {
         return 2;
     }
     const std::string outPath = argv[1];
-    if (argc == 4)
-        colourFromName(outPath.substr(outPath.find_last_of('/') + 1), rgba);
+    const std::string name = outPath.substr(outPath.find_last_of('/') + 1);
+    if (argc == 4) {
+        const hostkit::Color4 c = hostkit::standInColour(name);
+        rgba[0] = c.r;
+        rgba[1] = c.g;
+        rgba[2] = c.b;
+        rgba[3] = c.a;
+    }
 
-    std::vector<unsigned char> bytes;
-    if (!encode(width, height, rgba, bytes)) {
-        std::fprintf(stderr, "pngpack: cannot encode %s\n", outPath.c_str());
+    std::vector<unsigned char> pixels(static_cast<size_t>(width) * height * 4);
+    hostkit::paintStandIn(pixels.data(), static_cast<int>(width), static_cast<int>(height),
+                          hostkit::Color4{rgba[0], rgba[1], rgba[2], rgba[3]}, name);
+    std::string error;
+    std::vector<unsigned char> bytes = hostkit::encodePng(
+        static_cast<int>(width), static_cast<int>(height), pixels.data(), &error);
+    if (bytes.empty()) {
+        std::fprintf(stderr, "pngpack: cannot encode %s: %s\n", outPath.c_str(), error.c_str());
         return 1;
     }
     if (!hostkit::Files::get().writeWhole(outPath, bytes.data(), bytes.size())) {
