@@ -20,7 +20,11 @@
 #include "DBConfig/cIndexManger.h"
 #include "GUI/EventControllerDispatcher.h"
 #include "GUI/XMessagebox.h"
+#include "GameTable/GPoker/CompareUI.h"
+#include "GameTable/GPoker/GameResult.h"
+#include "GameTable/GPoker/GameTableLogic.h"
 #include "GameTable/GPoker/GameTableUI.h"
+#include "GameTable/GPoker/ObjGPoker.h"
 #include "Interface/GetInfoAPI.h"
 #include "Interface/RoomLogic.h"
 #include "Scene/GameScene.h"
@@ -33,6 +37,7 @@
 #include "hostkit/ui/Image.h"
 #include "hostkit/ui/Texts.h"
 #include "localserver/LocalServers.h"
+#include "localserver/Rules.h"
 #include "playerdb/SeatManager.h"
 #include "playerdb/cPlayer.h"
 #include "server/RawClient.h"
@@ -818,6 +823,85 @@ TEST_F(TablePanelE2E, ARoomWithoutHorseCardShowsNone) {
     EXPECT_EQ(v.horsePicture, "");
     EXPECT_EQ(player_.getHorseCard(), "");
     EXPECT_EQ(v.network, "") << "no network state reported yet";
+}
+
+// Two rounds of a two-seat room against a bot through the table screen: the deal, the own
+// arrangement, the showdown row by row on the manual clock, the round result, and its continue
+// button starting the next round.
+TEST_F(TablePanelE2E, TheShowdownPlaysRowByRowAndTheRoundResultStartsTheNextRound) {
+    config_.setPingSuspended(true);
+    // The room logic of an earlier test went with its configuration, and with it the binding
+    // the registrar made at load time.
+    RoomLogic::getSingletonPtr()->BindGame("GPoker", &ObjGPoker::createTable);
+    CreateRoomLayer* dialog = openCreate(2);
+    ASSERT_NE(dialog, nullptr);
+    tap(dialog, "queding");
+    GameLayer* panel = enteredPanel();
+    ASSERT_NE(panel, nullptr);
+    hostkit::RefPtr<GameLayer> keep(panel);
+    auto* table = dynamic_cast<GPoker::GameTableUI*>(panel->childByName(GameLayer::kTableName));
+    ASSERT_NE(table, nullptr);
+    GPoker::GameTableLogic* controller = table->getController();
+    ASSERT_NE(controller, nullptr);
+    ASSERT_EQ(servers_->addBots(player_.getRoomNumber()), 1);
+    ASSERT_EQ(config_.Sends(MSG_READY, "ann"), 1);
+
+    for (int round = 1; round <= 2; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_TRUE(driver_.pumpUntil([&] {
+            return controller->ownHand().size() == 13u && controller->getGameNum() == round;
+        }));
+        EXPECT_EQ(table->getShowdown(), nullptr) << "the last showdown went with the new round";
+        std::vector<localserver::Card> hand;
+        for (const POKEREX& c : controller->ownHand())
+            hand.push_back(localserver::Card{c.point, c.suit});
+        const std::vector<localserver::Card> rows = localserver::botArrangement(hand, 0);
+        auto cardsOf = [&](size_t first, size_t count) {
+            std::vector<POKER> out;
+            for (size_t i = first; i < first + count; ++i)
+                out.push_back(
+                    POKER(static_cast<int8_t>(rows[i].suit), static_cast<int8_t>(rows[i].point)));
+            return out;
+        };
+        controller->SendOpenCards(cardsOf(0, 3), cardsOf(3, 5), cardsOf(8, 5), 0);
+        ASSERT_TRUE(driver_.pumpUntil([&] { return table->getShowdown() != nullptr; }));
+        hostkit::RefPtr<GPoker::CompareUI> showdown(table->getShowdown());
+        EXPECT_EQ(showdown->localZ(), GPoker::CompareUI::kZOrder);
+        // The own panel (view seat 0) turns its rows over 3 s apart.
+        auto shown = [&](const char* row) {
+            hostkit::Node* layout = showdown->getBase()->childByName("wanjia1")->childByName(row);
+            int n = 0;
+            for (hostkit::Node* child : layout->children()) {
+                if (dynamic_cast<hostkit::Image*>(child) != nullptr && child->isVisible())
+                    ++n;
+            }
+            return n;
+        };
+        driver_.step();
+        EXPECT_TRUE(table->getIsOnCompare());
+        EXPECT_EQ(shown("toudao"), 3);
+        EXPECT_EQ(shown("zhongdao"), 0);
+        driver_.advance(3);
+        EXPECT_EQ(shown("zhongdao"), 5);
+        EXPECT_EQ(shown("weidao"), 0);
+        driver_.advance(3);
+        EXPECT_EQ(shown("weidao"), 5);
+        // The opposite place shows the other half of the undealt deck.
+        EXPECT_TRUE(showdown->getBase()->childByName("yupai1")->isVisible());
+        driver_.advance(3);
+        // At most one shot between two players, 2 s.
+        driver_.advance(2.1);
+        auto* result =
+            dynamic_cast<GPoker::GameResult*>(showdown->childByName(GPoker::GameResult::kName));
+        ASSERT_NE(result, nullptr);
+        EXPECT_FALSE(table->getIsOnCompare());
+        // Its continue button asks for the next round.
+        const size_t readies = servers_->receivedCount(0, MSG_READY);
+        driver_.tap(hktest::FrameDriver::centreOf(result->getPanel()->childByName("queding")));
+        if (round == 1) {
+            ASSERT_TRUE(servers_->awaitReceived(0, MSG_READY, readies + 1));
+        }
+    }
 }
 
 } // namespace
