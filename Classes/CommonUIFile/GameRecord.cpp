@@ -10,6 +10,7 @@
 #include "DBConfig/DBConfig.h"
 #include "DBConfig/cIndexManger.h"
 #include "GUI/InternalFault.h"
+#include "GUI/WidgetText.h"
 #include "hostkit/ui/Containers.h"
 #include "hostkit/ui/LayoutLoader.h"
 #include "hostkit/ui/Texts.h"
@@ -27,16 +28,6 @@ const int kRoomBudget = 31;
 
 cIndexManger* index() {
     return Singleton<cIndexManger>::mSingleton;
-}
-
-// Text, atlas text or bitmap text alike; a missing widget is left out.
-void setTextOf(hostkit::Node* node, const std::string& text) {
-    if (auto* t = dynamic_cast<hostkit::Text*>(node))
-        t->setText(text);
-    else if (auto* a = dynamic_cast<hostkit::AtlasText*>(node))
-        a->setText(text);
-    else if (auto* b = dynamic_cast<hostkit::BitmapText*>(node))
-        b->setText(text);
 }
 
 hostkit::Node* childOf(hostkit::Node* node, const char* name) {
@@ -150,10 +141,10 @@ void GameRecord::showPlayer(hostkit::Node* row, int slot, const std::string& nam
     if (player == nullptr)
         return;
     hostkit::Node* nameText = player->childByName("name");
-    setTextOf(nameText, name);
+    WidgetText::set(nameText, name);
     if (hostkit::Node* badge = childOf(nameText, "fangzhu"))
         badge->setVisible(name == master);
-    setTextOf(childOf(childOf(player, "jifen"), "jifenshu"), score);
+    WidgetText::set(childOf(childOf(player, "jifen"), "jifenshu"), score);
     player->setVisible(true);
 }
 
@@ -180,8 +171,8 @@ void GameRecord::refreshFirstUI() {
         row->setName(key);
         row->setUserData(refs_.back().get());
         hostkit::Node* number = row->childByName("fangjianhao");
-        setTextOf(childOf(number, "shuzi"), roomNumberOf(key));
-        setTextOf(childOf(number, "shijian"), localDate(time));
+        WidgetText::set(childOf(number, "shuzi"), roomNumberOf(key));
+        WidgetText::set(childOf(number, "shijian"), localDate(time));
         hideSlots(row);
 
         const int count = playerCount(mode);
@@ -251,8 +242,8 @@ void GameRecord::refreshSecondUI(hostkit::Widget* row) {
     if (roundList_ == nullptr || row == nullptr || root_ == nullptr)
         return;
     LevelManage* room = roomFileOf(row);
-    setTextOf(childOf(childOf(root_->childByName("base"), "fanghao"), "shuzi"),
-              roomNumberOf(row->name()));
+    WidgetText::set(childOf(childOf(root_->childByName("base"), "fanghao"), "shuzi"),
+                    roomNumberOf(row->name()));
     if (room == nullptr || records == nullptr)
         return;
     int n = 1;
@@ -267,7 +258,7 @@ void GameRecord::refreshSecondUI(hostkit::Widget* row) {
         if (item == nullptr)
             break;
         hideSlots(item);
-        setTextOf(childOf(item->childByName("jushu"), "shuzi"), roundText);
+        WidgetText::set(childOf(item->childByName("jushu"), "shuzi"), roundText);
         const std::string master = jumpString(line, ' ');
         for (int i = 0; i < kMaxPlayers; ++i) {
             const std::string name = jumpString(line, ' ');
@@ -330,8 +321,8 @@ void GameRecord::loadData() {
             break;
         row->setTag(game);
         hostkit::Node* number = row->childByName("fangjianhao");
-        setTextOf(childOf(number, "shuzi"), head[1]);
-        setTextOf(childOf(number, "shijian"), head[2]);
+        WidgetText::set(childOf(number, "shuzi"), head[1]);
+        WidgetText::set(childOf(number, "shijian"), head[2]);
         hideSlots(row);
         const int count = playerCount(head[0]);
         const std::string& master = head[4];
@@ -371,7 +362,7 @@ void GameRecord::loadData2(int game) {
     const auto& lines = found->second;
     if (lines.size() < 2 || lines[0].size() < 5)
         return;
-    setTextOf(childOf(childOf(root_->childByName("base"), "fanghao"), "shuzi"), lines[0][1]);
+    WidgetText::set(childOf(childOf(root_->childByName("base"), "fanghao"), "shuzi"), lines[0][1]);
     const int count = playerCount(lines[0][0]);
     for (size_t l = 1; l < lines.size(); ++l) {
         const std::vector<std::string>& fields = lines[l];
@@ -381,7 +372,7 @@ void GameRecord::loadData2(int game) {
         if (item == nullptr)
             break;
         hideSlots(item);
-        setTextOf(childOf(item->childByName("jushu"), "shuzi"), fields[0]);
+        WidgetText::set(childOf(item->childByName("jushu"), "shuzi"), fields[0]);
         const std::string master = fields.size() > 1 ? fields[1] : "";
         for (int i = 0; i < count && static_cast<size_t>(2 * i + 3) < fields.size(); ++i)
             showPlayer(item, i + 1, fields[2 * i + 2], master, fields[2 * i + 3]);
