@@ -13,6 +13,7 @@
 #include "DBConfig/DBConfig.h"
 #include "GUI/EventControllerDispatcher.h"
 #include "GUI/InternalFault.h"
+#include "GameTable/GPoker/CardUI.h"
 #include "GameTable/GPoker/ChatLayer.h"
 #include "GameTable/GPoker/CompareUI.h"
 #include "GameTable/GPoker/GPokerPlayerInfoLayer.h"
@@ -398,20 +399,22 @@ void GameTableUI::removeShowdown() {
     showdown_ = nullptr;
 }
 
-void GameTableUI::ShowHandCardList(MY_DEAL* deal, [[maybe_unused]] bool special) {
+void GameTableUI::ShowHandCardList(MY_DEAL* deal, bool special) {
     closeOverlays();
     GameAudio::playNewStart();
     // A hand is 13 cards; the arrangement screen reads its rows by those places.
     if (deal == nullptr || deal->cards.size() != kHandSize)
         return;
     if (arrangement_ != nullptr) {
-        // CardUI joins here
+        arrangement_->clear();
     } else {
-        // CardUI joins here
+        arrangement_ = CardUI::create(controller_);
+        if (arrangement_ != nullptr)
+            add(arrangement_, kChildScreenZ);
     }
     if (arrangement_ == nullptr)
         return;
-    // CardUI joins here
+    arrangement_->addHandCardList(deal, special);
     showSeatStates(false);
 }
 

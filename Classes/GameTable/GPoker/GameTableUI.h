@@ -25,6 +25,7 @@ class Button;
 
 namespace GPoker {
 
+class CardUI;
 class CompareUI;
 class GameTableLogic;
 class PlayerUI;
@@ -135,7 +136,7 @@ public:
     // For the screens it hosts and for tests.
     GameTableLogic* getController() const { return controller_; }
     PlayerUI* getSeatWidget(int view) const;
-    hostkit::Node* getArrangement() const { return arrangement_; }
+    CardUI* getArrangement() const { return arrangement_; }
     CompareUI* getShowdown() const { return showdown_; }
     hostkit::Node* getChatPanel() const { return chat_; }
     hostkit::Node* getPanel() const { return panel_; }
@@ -164,7 +165,7 @@ private:
 
     GameTableLogic* controller_ = nullptr;
     std::array<PlayerUI*, kSeatWidgets> seats_{};
-    hostkit::Node* arrangement_ = nullptr;
+    CardUI* arrangement_ = nullptr;
     CompareUI* showdown_ = nullptr;
     hostkit::Node* chat_ = nullptr;
     hostkit::Node* panel_ = nullptr;
