@@ -3,7 +3,8 @@
 // bar and two buttons.
 //   BM_FrameNoPicture  one director frame with the scene running and cards moving: nothing asks
 //                      for a picture, so this is the frame loop's own cost;
-//   BM_DrawTable       one picture of the running scene (the same tree) into a 1280 x 720 buffer.
+//   BM_DrawTable       one picture of the running scene (the same tree) into a 1280 x 720 buffer;
+//                      DRAW_BENCH_PICTURE=FILE saves the last one as a PNG to look at.
 
 #include "hostkit/base/Clock.h"
 #include "hostkit/base/MainThread.h"
@@ -19,6 +20,7 @@
 #include "hostkit/ui/Button.h"
 #include "hostkit/ui/Containers.h"
 #include "hostkit/ui/Image.h"
+#include "hostkit/ui/LayoutLoader.h"
 #include "hostkit/ui/Texts.h"
 
 #include <benchmark/benchmark.h>
@@ -27,6 +29,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -46,8 +49,8 @@ void writePicture(const std::string& path, int w, int h, unsigned char r, unsign
         for (int x = 0; x < w; ++x) {
             unsigned char* p = &px[(static_cast<size_t>(y) * w + x) * 4];
             const bool edge = x < 2 || y < 2 || x >= w - 2 || y >= h - 2;
-            p[0] = edge ? 0 : static_cast<unsigned char>(r + (x * 37) % 40);
-            p[1] = edge ? 0 : static_cast<unsigned char>(g + (y * 17) % 40);
+            p[0] = edge ? 0 : static_cast<unsigned char>(std::min(255, r + (x * 37) % 40));
+            p[1] = edge ? 0 : static_cast<unsigned char>(std::min(255, g + (y * 17) % 40));
             p[2] = b;
             p[3] = 255;
         }
@@ -57,15 +60,20 @@ void writePicture(const std::string& path, int w, int h, unsigned char r, unsign
     Files::get().writeWhole(path, png.data(), png.size());
 }
 
-// The card sheet: one picture holding 13 card faces in a row, and a frame per card.
+// The card sheet: one picture holding 13 card faces in a row, and its description naming a
+// frame per card, loaded as the game loads its sheets.
 void makeCardSheet(const std::string& dir) {
-    const std::string sheetPicture = dir + "/cards.png";
-    writePicture(sheetPicture, kCardW * 13, kCardH, 230, 220, 200);
+    writePicture(dir + "/cards.png", kCardW * 13, kCardH, 230, 220, 200);
+    std::string json = "{\"picture\": \"cards.png\", \"frames\": [";
     for (int i = 0; i < 13; ++i) {
-        RefPtr<SpriteFrame> frame(create<SpriteFrame>(
-            sheetPicture, Rect(static_cast<float>(i * kCardW), 0, kCardW, kCardH)));
-        SpriteFrameCache::get().add("card_" + std::to_string(i) + ".png", frame.get(), "cards");
+        json += std::string(i ? ", " : "") + "{\"name\": \"card_" + std::to_string(i) +
+                ".png\", \"size\": [" + std::to_string(kCardW) + ", " + std::to_string(kCardH) +
+                "], \"origin\": [" + std::to_string(i * kCardW) + ", 0]}";
     }
+    json += "]}";
+    Files::get().writeWhole(dir + "/cards.plist", json.data(), json.size());
+    if (!loadSpriteSheet("cards.plist"))
+        std::fprintf(stderr, "draw_bench: the card sheet did not load\n");
 }
 
 class Table {
@@ -185,6 +193,11 @@ void BM_DrawTable(benchmark::State& state) {
         std::fill(pixels.begin(), pixels.end(), 0);
         Renderer::draw(Director::get().runningScene(), pixels.data(), kWidth, kHeight, Affine());
         benchmark::DoNotOptimize(pixels.data());
+    }
+    if (const char* keep = std::getenv("DRAW_BENCH_PICTURE")) {
+        std::string error;
+        std::vector<unsigned char> png = encodePng(kWidth, kHeight, pixels.data(), &error);
+        Files::get().writeWhole(keep, png.data(), png.size());
     }
     state.counters["pixels"] = static_cast<double>(kWidth) * kHeight;
 }

@@ -22,6 +22,7 @@ namespace {
 constexpr size_t kCacheLimit = 512;
 // One rendered text at most this many pixels a side; larger ones are drawn at a lower scale.
 constexpr float kMaxSide = 4096;
+constexpr float kMaxGlyphPixels = 1024;
 
 std::string cacheKey(const std::string& utf8, const TextLayout& l, float scale) {
     std::string key;
@@ -140,7 +141,9 @@ const TextBitmap* TextRaster::render(const std::string& utf8, const TextLayout& 
 
     FT_Face f = face_->face;
     const float lineHeight = layout.fontSize * scale;
-    const unsigned px = static_cast<unsigned>(std::max(1.0f, std::round(lineHeight)));
+    // A font size far above its box (a pinned small text) is still rendered at a bounded size.
+    const unsigned px =
+        static_cast<unsigned>(std::clamp(std::round(lineHeight), 1.0f, kMaxGlyphPixels));
     FT_Set_Pixel_Sizes(f, 0, px);
     const double ascender = static_cast<double>(f->size->metrics.ascender) / 64.0;
     const double descender = -static_cast<double>(f->size->metrics.descender) / 64.0;

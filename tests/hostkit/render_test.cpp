@@ -325,6 +325,14 @@ TEST(Render, TextGlyphsFillTheirBoxOnly) {
         EXPECT_TRUE(yellow) << "in the node colour";
     }
 
+    // A huge font in a small pinned box is drawn at a bounded size, inside the box.
+    RefPtr<Text> huge(create<Text>("大", "fnt/1000.TTF", 100000));
+    huge->setContentSize(Size(10, 10));
+    huge->setAnchor({0, 0});
+    Canvas small(20, 20);
+    small.draw(huge.get());
+    EXPECT_EQ(small.litAll(), small.lit(0, 0, 10, 10));
+
     // A rich text draws its text runs where its layout put them.
     RefPtr<RichText> rich(create<RichText>());
     rich->pushElement(RichElement::makeText(1, Color3{255, 0, 0}, 255, "ab", "f.TTF", 20));
