@@ -20,11 +20,14 @@
 #include "DBConfig/cIndexManger.h"
 #include "GUI/EventControllerDispatcher.h"
 #include "GUI/XMessagebox.h"
+#include "GameTable/GPoker/AudioRecordUI.h"
+#include "GameTable/GPoker/ChatLayer.h"
 #include "GameTable/GPoker/CompareUI.h"
 #include "GameTable/GPoker/GameResult.h"
 #include "GameTable/GPoker/GameTableLogic.h"
 #include "GameTable/GPoker/GameTableUI.h"
 #include "GameTable/GPoker/ObjGPoker.h"
+#include "GameTable/GPoker/PlayerUI.h"
 #include "Interface/GetInfoAPI.h"
 #include "Interface/RoomLogic.h"
 #include "Scene/GameScene.h"
@@ -33,6 +36,8 @@
 #include "hostkit/scene/DrawNodes.h"
 #include "hostkit/scene/Label.h"
 #include "hostkit/scene/Sprite.h"
+#include "hostkit/sdk/GotyeAPI.h"
+#include "hostkit/ui/Button.h"
 #include "hostkit/ui/CheckBox.h"
 #include "hostkit/ui/Image.h"
 #include "hostkit/ui/Texts.h"
@@ -44,6 +49,7 @@
 #include "support/FrameDriver.h"
 #include "support/LobbyLogin.h"
 #include "support/RoomFixture.h"
+#include "support/ServiceRecorders.h"
 
 #include <gtest/gtest.h>
 
@@ -724,6 +730,12 @@ void reportDevice(int netState, int battery) {
 
 class TablePanelE2E : public RoomDialogE2E {
 protected:
+    void SetUp() override {
+        // The room logic goes with each test's configuration; the next one is made without the
+        // registrar's binding, which the program makes once at load.
+        RoomLogic::getSingletonPtr()->BindGame("GPoker", &ObjGPoker::createTable);
+        RoomDialogE2E::SetUp();
+    }
     void TearDown() override {
         reportDevice(-1, -1);
         RoomDialogE2E::TearDown();
@@ -811,14 +823,14 @@ TEST_F(TablePanelE2E, TheJoinedRoomsPanelTakesTheHorseCardFromTheSeat) {
 // Without a horse card in the room the panel shows none.
 TEST_F(TablePanelE2E, ARoomWithoutHorseCardShowsNone) {
     servertest::RawClient cy;
-    const std::string room = rawRoom(cy, "cy", 0, 1);
+    const std::string room = rawRoom(cy, "cy", 1, 2);
     player_.setHorseCard("S14.png"); // left by an earlier room
     JoinGameLayer* join = openJoin();
     type(join, room);
     GameLayer* panel = enteredPanel();
     ASSERT_NE(panel, nullptr);
     const PanelView v = viewOf(panel);
-    EXPECT_EQ(v.texts, (std::vector<std::string>{"模式:", "2人", "局数:", "10局"}));
+    EXPECT_EQ(v.texts, (std::vector<std::string>{"模式:", "3人", "局数:", "10局"}));
     EXPECT_EQ(v.horseTitle, "");
     EXPECT_EQ(v.horsePicture, "");
     EXPECT_EQ(player_.getHorseCard(), "");
@@ -902,6 +914,120 @@ TEST_F(TablePanelE2E, TheShowdownPlaysRowByRowAndTheRoundResultStartsTheNextRoun
             ASSERT_TRUE(servers_->awaitReceived(0, MSG_READY, readies + 1));
         }
     }
+}
+
+// The table screen hosts the quick chat and the voice button: in cy's three-seat room the player
+// sends a phrase, which reaches cy and comes back as the own seat's bubble, then records a voice
+// message for cy and hears it, and cy's forwarded message shows cy talking.
+TEST_F(TablePanelE2E, QuickChatAndVoiceMessagesThroughTheTable) {
+    hostkit::Settings& settings = hostkit::Settings::get();
+    settings.setBool("_SOUND_", true);
+    settings.setBool("_SOUND_VOL", true);
+    settings.setBool("RECORD", true);
+    GPoker::ChatLayer::resetChatTime();
+    servertest::RawClient cy;
+    const std::string room = rawRoom(cy, "cy", 1, 2);
+    JoinGameLayer* join = openJoin();
+    type(join, room);
+    GameLayer* panel = enteredPanel();
+    ASSERT_NE(panel, nullptr);
+    auto* table = dynamic_cast<GPoker::GameTableUI*>(panel->childByName(GameLayer::kTableName));
+    ASSERT_NE(table, nullptr);
+
+    // Quick chat: the panel's own button (the seats' bubbles share its name).
+    hostkit::Node* base = table->findByName("base");
+    ASSERT_NE(base, nullptr);
+    hostkit::Node* chatButton = base->childByName("liaotian");
+    ASSERT_NE(chatButton, nullptr);
+    auto tapChat = [&] {
+        driver_.tap(hktest::FrameDriver::centreOf(chatButton));
+        driver_.step();
+    };
+    tapChat();
+    auto* chat = visibleChild<GPoker::ChatLayer>(table);
+    ASSERT_NE(chat, nullptr);
+    EXPECT_EQ(chat->localZ(), GPoker::GameTableUI::kChatZ);
+    tap(chat, "chat2");
+    EXPECT_FALSE(chat->isVisible());
+    ASSERT_TRUE(servers_->awaitReceived(1, MSG_CHAT, 1));
+    Levels sent;
+    for (const auto& r : servers_->received())
+        if (r.packet.id == MSG_CHAT)
+            sent.setBuffer(r.packet.body.c_str(), BUFFER_TEXT);
+    EXPECT_EQ(sent.getStrValue("Account"), "ann");
+    EXPECT_EQ(sent.getIntValue("ChatID"), 3);
+    servertest::Answer a;
+    ASSERT_TRUE(cy.receiveId(MSG_PLAYER_CHAT, a));
+    EXPECT_EQ(a.value("ChatID"), "3");
+    EXPECT_EQ(a.value("Account"), "ann");
+    ASSERT_TRUE(driver_.pumpUntil([] {
+        const auto played = hktest::playedEffects();
+        return std::find(played.begin(), played.end(), "GPoker/audio/word3.mp3") != played.end();
+    })) << "the own seat's bubble";
+    tapChat();
+    EXPECT_TRUE(chat->isVisible()) << "the same panel comes back";
+    EXPECT_EQ(visibleChild<GPoker::ChatLayer>(table), chat);
+    chat->setVisible(false);
+
+    // The voice button, on the table's root above everything.
+    hostkit::Node* holder = table->findByName(AudioRecordUI::kHolderName);
+    ASSERT_NE(holder, nullptr);
+    auto* voice = dynamic_cast<AudioRecordUI*>(holder->parent());
+    ASSERT_NE(voice, nullptr);
+    EXPECT_EQ(voice->localZ(), GPoker::GameTableUI::kVoiceButtonZ);
+    gotyeapi::GotyeAPI& sdk = gotyeapi::GotyeAPI::get();
+    EXPECT_EQ(sdk.loggedInAccount(), "ann");
+    sdk.queueLogin(0, gotyeapi::VoiceUser{"ann"});
+    driver_.advance(0.6); // the game scene runs the SDK's loop each frame
+    ASSERT_TRUE(voice->getButton()->isEnabled());
+    sdk.clearCalls();
+    ASSERT_TRUE(driver_.tap(hktest::FrameDriver::centreOf(voice->getButton())));
+    EXPECT_EQ(hktest::voiceCalls(),
+              (std::vector<std::string>{"startTalk cy mode=0 realtime=0 max=10000", "stopTalk"}));
+
+    auto recording = [](const std::string& sender, const std::string& link) {
+        gotyeapi::GotyeMessage m;
+        m.type = gotyeapi::MessageType::Voice;
+        m.sender = sender;
+        m.mediaLink = link;
+        return m;
+    };
+    auto talking = [&](int view) {
+        GPoker::PlayerUI* seat = table->getSeatWidget(view);
+        hostkit::Node* sign = seat && seat->getSeatLayout()
+                                  ? seat->getSeatLayout()->findByName("RecordNode")
+                                  : nullptr;
+        return sign != nullptr && sign->isVisible();
+    };
+    sdk.queueStopTalk(0, false, recording("ann", ""));
+    sdk.queueSendMessage(0, recording("ann", "http://v/ann1"));
+    driver_.step(2);
+    EXPECT_TRUE(sdk.sentMessages().empty()) << "cy got the voice itself";
+    EXPECT_EQ(hktest::voiceCalls().back(), "downloadMedia http://v/ann1");
+    sdk.queueDownloadMedia(0, recording("ann", "http://v/ann1"));
+    driver_.step(2);
+    EXPECT_EQ(hktest::voiceCalls().back(), "playMessage http://v/ann1");
+    EXPECT_TRUE(talking(0));
+    EXPECT_FALSE(settings.getBool("_SOUND_VOL"));
+    sdk.queuePlayStop();
+    driver_.step(2);
+    EXPECT_FALSE(talking(0));
+    EXPECT_TRUE(settings.getBool("_SOUND_VOL"));
+
+    // Cy's voice, forwarded as a text link.
+    gotyeapi::GotyeMessage link;
+    link.type = gotyeapi::MessageType::Text;
+    link.sender = "cy";
+    link.text = "http://v/cy1";
+    sdk.queueReceiveMessage(link);
+    driver_.step(2);
+    sdk.queueDownloadMedia(0, recording("cy", "http://v/cy1"));
+    driver_.step(2);
+    EXPECT_TRUE(talking(3)) << "cy sits to the left at a three-seat table";
+    EXPECT_FALSE(talking(0));
+    sdk.queuePlayStop();
+    driver_.step(2);
+    EXPECT_FALSE(talking(3));
 }
 
 } // namespace

@@ -13,6 +13,7 @@
 #include "DBConfig/DBConfig.h"
 #include "GUI/EventControllerDispatcher.h"
 #include "GUI/InternalFault.h"
+#include "GameTable/GPoker/AudioRecordUI.h"
 #include "GameTable/GPoker/CardUI.h"
 #include "GameTable/GPoker/ChatLayer.h"
 #include "GameTable/GPoker/CompareUI.h"
@@ -182,7 +183,8 @@ bool GameTableUI::LoadLayerout() {
         return false;
     }
     add(root);
-    // AudioRecordUI joins here
+    if (AudioRecordUI* voice = AudioRecordUI::create())
+        root->add(voice, kVoiceButtonZ);
     panel_ = root->childByName("base");
     if (panel_ == nullptr) {
         showInternalFault(__LINE__, __FILE__);
