@@ -16,6 +16,7 @@
 #include "hostkit/scene/Sprite.h"
 #include "hostkit/scene/SpriteFrame.h"
 #include "hostkit/ui/Button.h"
+#include "hostkit/ui/CheckBox.h"
 #include "hostkit/ui/Containers.h"
 #include "hostkit/ui/Image.h"
 #include "hostkit/ui/LayoutLoader.h"
@@ -441,6 +442,28 @@ TEST(Render, ButtonsShowTheirStatesPicture) {
         for (int x = 15; x < 25; ++x)
             white += titled.at(x, y).g > 100 ? 1 : 0;
     EXPECT_GT(white, 3);
+}
+
+TEST(Render, BarsAreCutToTheirPercentAndSelectedBoxesMarked) {
+    FrameDriver driver;
+    const std::string white = solid(driver, "w.png", 10, 10, kWhite);
+    RefPtr<LoadingBar> bar(create<LoadingBar>(white, 30));
+    bar->setAnchor({0, 0});
+    Canvas filled(10, 10);
+    filled.draw(bar.get());
+    EXPECT_EQ(filled.lit(0, 0, 3, 10), 30) << "from the left";
+    EXPECT_EQ(filled.litAll(), 30);
+
+    RefPtr<CheckBox> box(create<CheckBox>(white));
+    box->setAnchor({0, 0});
+    Canvas plain(10, 10);
+    plain.draw(box.get());
+    EXPECT_PIXEL(plain, 5, 5, kWhite);
+    box->setSelected(true);
+    Canvas ticked(10, 10);
+    ticked.draw(box.get());
+    EXPECT_NE(show(ticked.at(5, 5)), show(kWhite)) << "a mark in the middle";
+    EXPECT_PIXEL(ticked, 0, 0, kWhite);
 }
 
 TEST(Render, DamagedAndMissingPicturesDrawNothingAndSaySo) {
