@@ -9,6 +9,7 @@
 #include "CConfig/CCSceneList.h"
 #include "CConfig/cAutoFun.h"
 #include "CilentComm/SocketClient/MessageIds.h"
+#include "CommonUIFile/GameLayer.h"
 #include "CommonUIFile/LoadingLayer.h"
 #include "DBConfig/cIndexManger.h"
 #include "GUI/XMessagebox.h"
@@ -16,9 +17,12 @@
 #include "GameTable/GPoker/CardUI.h"
 #include "GameTable/GPoker/GameTableLogic.h"
 #include "GameTable/GPoker/GameTableUI.h"
+#include "GameTable/GPoker/ObjGPoker.h"
 #include "GameTable/GPoker/PokerCard.h"
 #include "GameTable/GPoker/SpecialCardUI.h"
 #include "Interface/RoomLogic.h"
+#include "Scene/GameScene.h"
+#include "Scene/HallLayer.h"
 #include "hostkit/files/Settings.h"
 #include "hostkit/scene/Director.h"
 #include "hostkit/ui/Button.h"
@@ -383,6 +387,77 @@ TEST_F(TableArrangeE2E, ASpecialHandIsTakenFromItsOffer) {
     ASSERT_TRUE(driver_.pumpUntil([&] { return table_->getArrangement() == nullptr; }));
     EXPECT_FALSE(loading());
     EXPECT_EQ(login_, nullptr);
+}
+
+// The game scene's table panel with its table screen, no server needed: a deal holding a card
+// the card sheet has no picture for.
+class TableArrangeInTheGameScene : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Singleton<cAutoFun>::mSingleton->clear();
+        hostkit::Settings::get().setBool("CloseSocket", false);
+        hostkit::clearMessageBoxes();
+        scenes_.setSceneMaker(CCSceneList::SceneId_Login,
+                              [] { return hostkit::create<roomtest::RecordingScene>(); });
+        ASSERT_TRUE(db_.LoadAutoSpript("Script/DBConfigAuto.txt"));
+        ASSERT_TRUE(db_.LoadHttpUpAutoSpript("DBHttpUpConfigAuto.txt"));
+        player_.setAccount("ann");
+        player_.insertMySeatNum("201234", "201234", "Nick-ann", 0, 0);
+        logic().setGameMode(3);
+        // The room logic of an earlier test went with its configuration, and with it the
+        // binding the registrar made at load time.
+        logic().BindGame("GPoker", &ObjGPoker::createTable);
+        auto* server = new Levels();
+        server->insert("GameRoom", "201234");
+        server->insert("GameType", "G13_Corvell_2");
+        config_.setCurrentGameSrv(server);
+    }
+    void TearDown() override {
+        config_.clear();
+        Singleton<cAutoFun>::mSingleton->clear();
+        XMessagebox::destroyInstance();
+        db_.setDialogRoot(nullptr);
+        logic().clearMode();
+    }
+
+    hktest::TestFolder folder_;
+    hktest::FrameDriver driver_;
+    CCSceneList scenes_;
+    CCConfig config_;
+    cPlayer player_;
+    DBConfig db_;
+};
+
+TEST_F(TableArrangeInTheGameScene, ACardWithoutPictureSendsThePlayerBackToTheHall) {
+    scenes_.witchScene(CCSceneList::SceneId_Game, false);
+    driver_.step(2);
+    auto* scene = dynamic_cast<GameScene*>(driver_.scene());
+    ASSERT_NE(scene, nullptr);
+    scene->CloseHallLayer();
+    ASSERT_EQ(scene->OpenGameLayer(), 1);
+    ASSERT_NE(scene->getGameLayer(), nullptr);
+    auto* table = dynamic_cast<GameTableUI*>(scene->getGameLayer()->findByName("game"));
+    ASSERT_NE(table, nullptr);
+
+    MY_DEAL deal;
+    deal.seat = 0;
+    deal.cards = cards("AS KS QS JS 10S 9H 9D 5C 5H 4H 3C 2C");
+    deal.cards.insert(deal.cards.begin() + 3, POKER(2, 1)); // a low ace: no picture "C1.png"
+    table->ShowHandCardList(&deal, false);
+    ASSERT_NE(table->getArrangement(), nullptr);
+    driver_.advance(0.35);
+    ASSERT_EQ(table->getArrangement()->getCardList()->cards().size(), 3u);
+    EXPECT_EQ(scene->getHallLayer(), nullptr);
+
+    // The fourth card cannot be shown: the deal step takes the table panel (and the fan with
+    // it) away, and the hall opens.
+    driver_.advance(0.1);
+    EXPECT_EQ(scene->getGameLayer(), nullptr);
+    EXPECT_EQ(scene->childByTag(GameScene::kTableTag), nullptr);
+    ASSERT_NE(scene->getHallLayer(), nullptr);
+    EXPECT_EQ(scene->childByTag(GameScene::kHallTag), scene->getHallLayer());
+    driver_.advance(1.0);
+    EXPECT_EQ(driver_.scene(), scene);
 }
 
 } // namespace
