@@ -18,6 +18,7 @@
 #include "DBConfig/DBConfig.h"
 #include "GUI/EventControllerDispatcher.h"
 #include "GUI/InternalFault.h"
+#include "GameTable/GPoker/GameTableUI.h"
 #include "Scene/HallLayer.h"
 #include "hostkit/base/Clock.h"
 #include "hostkit/files/Settings.h"
@@ -256,7 +257,9 @@ int GameScene::OpenGameLayer() {
     resume = resumeState();
     if (resume != nullptr) {
         config()->setResumedRound(resume->getIntValue("RoundIndex"));
-        // Telling the table screen ("game" of the panel) it resumes joins here with it.
+        hostkit::Node* screen = table_ ? table_->childByName(GameLayer::kTableName) : nullptr;
+        if (auto* game = dynamic_cast<GPoker::GameTableUI*>(screen))
+            game->setIsInGame(true);
         switch (resume->getIntValue("CurrGameState")) {
         case 1:
             raise("HallEvent.CREATE.LOADING");

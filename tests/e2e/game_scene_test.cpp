@@ -16,6 +16,8 @@
 #include "CommonUIFile/UserInfoLayer.h"
 #include "DBConfig/DBConfig.h"
 #include "GUI/XMessagebox.h"
+#include "GameTable/GPoker/GameTableUI.h"
+#include "GameTable/GPoker/ObjGPoker.h"
 #include "Interface/RoomLogic.h"
 #include "Scene/GameScene.h"
 #include "Scene/HallLayer.h"
@@ -509,6 +511,9 @@ TEST_F(GameSceneE2E, HallAtAGameServerAsksForTheHeldRoomThere) {
 }
 
 TEST_F(GameSceneE2E, OpeningTheTableResumesTheRoundTheServerReportedAndPings) {
+    // The room logic of an earlier test went with its configuration, and with it the binding
+    // the registrar made at load time.
+    RoomLogic::getSingletonPtr()->BindGame("GPoker", &ObjGPoker::createTable);
     logIn();
     struct Case {
         int state;
@@ -561,6 +566,11 @@ TEST_F(GameSceneE2E, OpeningTheTableResumesTheRoundTheServerReportedAndPings) {
         ASSERT_NE(scene->getGameLayer(), nullptr);
         EXPECT_EQ(scene->childByTag(GameScene::kTableTag),
                   static_cast<hostkit::Node*>(scene->getGameLayer()));
+        // The table screen is told it joins a running round.
+        auto* screen = dynamic_cast<GPoker::GameTableUI*>(
+            scene->getGameLayer()->childByName(GameLayer::kTableName));
+        ASSERT_NE(screen, nullptr);
+        EXPECT_EQ(screen->getIsInGame(), !mismatch);
         // At the table the answer's signal sits top left, without its label.
         ASSERT_TRUE(pumpUntil([&] { return !scene->isScheduled(GameScene::kWaitKey); }));
         ASSERT_NE(signal(), nullptr);
