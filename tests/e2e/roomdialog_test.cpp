@@ -14,6 +14,7 @@
 #include "CommonUIFile/GameLayer.h"
 #include "CommonUIFile/GamePromptLayer.h"
 #include "CommonUIFile/JoinGameLayer.h"
+#include "CommonUIFile/LoadingLayer.h"
 #include "CommonUIFile/ModeSelectLayer.h"
 #include "CommonUIFile/RoomEntry.h"
 #include "DBConfig/DBConfig.h"
@@ -23,6 +24,7 @@
 #include "GameTable/GPoker/AudioRecordUI.h"
 #include "GameTable/GPoker/ChatLayer.h"
 #include "GameTable/GPoker/CompareUI.h"
+#include "GameTable/GPoker/GPokerResultUI.h"
 #include "GameTable/GPoker/GameResult.h"
 #include "GameTable/GPoker/GameTableLogic.h"
 #include "GameTable/GPoker/GameTableUI.h"
@@ -32,7 +34,9 @@
 #include "Interface/RoomLogic.h"
 #include "Scene/GameScene.h"
 #include "Scene/HallLayer.h"
+#include "hostkit/files/Files.h"
 #include "hostkit/files/Settings.h"
+#include "hostkit/scene/Director.h"
 #include "hostkit/scene/DrawNodes.h"
 #include "hostkit/scene/Label.h"
 #include "hostkit/scene/Sprite.h"
@@ -837,11 +841,19 @@ TEST_F(TablePanelE2E, ARoomWithoutHorseCardShowsNone) {
     EXPECT_EQ(v.network, "") << "no network state reported yet";
 }
 
-// Two rounds of a two-seat room against a bot through the table screen: the deal, the own
-// arrangement, the showdown row by row on the manual clock, the round result, and its continue
-// button starting the next round.
-TEST_F(TablePanelE2E, TheShowdownPlaysRowByRowAndTheRoundResultStartsTheNextRound) {
+// The ten rounds of a two-seat room against a bot through the table screen: each deal, the own
+// arrangement, the showdown row by row on the manual clock and the round result, whose continue
+// starts the next round; after the last one the final result, its screenshot written and
+// shared, and leaving back to the hall.
+TEST_F(TablePanelE2E, TenRoundsThroughTheShowdownAndTheRoundResultToTheFinalResult) {
     config_.setPingSuspended(true);
+    // The screenshot is of the visible area, which needs the game's design resolution.
+    hostkit::Director& director = hostkit::Director::get();
+    hostkit::View view;
+    view.name = "test";
+    view.frameSize = hostkit::Size(1136, 640);
+    director.setView(view);
+    director.setDesignResolution(1136, 640, hostkit::ResolutionPolicy::ShowAll);
     // The room logic of an earlier test went with its configuration, and with it the binding
     // the registrar made at load time.
     RoomLogic::getSingletonPtr()->BindGame("GPoker", &ObjGPoker::createTable);
@@ -858,7 +870,9 @@ TEST_F(TablePanelE2E, TheShowdownPlaysRowByRowAndTheRoundResultStartsTheNextRoun
     ASSERT_EQ(servers_->addBots(player_.getRoomNumber()), 1);
     ASSERT_EQ(config_.Sends(MSG_READY, "ann"), 1);
 
-    for (int round = 1; round <= 2; ++round) {
+    constexpr int kRounds = 10;
+    EXPECT_EQ(player_.getRoundALL(), kRounds);
+    for (int round = 1; round <= kRounds; ++round) {
         SCOPED_TRACE(round);
         ASSERT_TRUE(driver_.pumpUntil([&] {
             return controller->ownHand().size() == 13u && controller->getGameNum() == round;
@@ -910,10 +924,55 @@ TEST_F(TablePanelE2E, TheShowdownPlaysRowByRowAndTheRoundResultStartsTheNextRoun
         // Its continue button asks for the next round.
         const size_t readies = servers_->receivedCount(0, MSG_READY);
         driver_.tap(hktest::FrameDriver::centreOf(result->getPanel()->childByName("queding")));
-        if (round == 1) {
+        if (round < kRounds) {
             ASSERT_TRUE(servers_->awaitReceived(0, MSG_READY, readies + 1));
+            EXPECT_NE(game()->childByTag(LoadingLayer::kLoadingTag), nullptr);
         }
     }
+
+    // After the last round the final result takes the round result's place.
+    auto* final =
+        dynamic_cast<GPoker::GPokerResultUI*>(game()->childByName(GPoker::GPokerResultUI::kName));
+    ASSERT_NE(final, nullptr);
+    hostkit::RefPtr<GPoker::GPokerResultUI> keepFinal(final);
+    EXPECT_EQ(final->localZ(), GPoker::GPokerResultUI::kZOrder);
+    EXPECT_FALSE(player_.getIsRoundEND());
+    // The two room totals balance, the own one marked.
+    int shownRows = 0;
+    for (int k = 1; k <= 4; ++k) {
+        hostkit::Node* row = final->getRenderImg()
+                                 ->childByName("ImagePanel")
+                                 ->childByName("wanjia" + std::to_string(k));
+        if (row->isVisible())
+            ++shownRows;
+    }
+    EXPECT_EQ(shownRows, 2);
+
+    // Sharing: the picture is written at once and handed to WeChat on the next tick.
+    const std::string shot = hostkit::Files::get().writablePath() + "share.png";
+    hktest::resetServices();
+    driver_.tap(
+        hktest::FrameDriver::centreOf(final->getRenderImg()->childByName("weixinfengxiang")));
+    EXPECT_TRUE(hostkit::Files::get().exists(shot));
+    const auto shares = [] {
+        size_t n = 0;
+        for (const std::string& call : hktest::javaCalls())
+            n += call.find("requestShareToWX") != std::string::npos ? 1 : 0;
+        for (const std::string& call : hktest::javaMisses())
+            n += call.find("requestShareToWX") != std::string::npos ? 1 : 0;
+        return n;
+    };
+    EXPECT_EQ(shares(), 0u);
+    driver_.step();
+    EXPECT_EQ(shares(), 1u);
+
+    // Leaving tells the game server and ends in the hall.
+    const size_t leaves = servers_->receivedCount(0, MSG_LEAVE_ROOM);
+    driver_.tap(hktest::FrameDriver::centreOf(final->getRenderImg()->childByName("likaifangjian")));
+    EXPECT_EQ(game()->childByName(GPoker::GPokerResultUI::kName), nullptr);
+    ASSERT_TRUE(servers_->awaitReceived(0, MSG_LEAVE_ROOM, leaves + 1));
+    EXPECT_TRUE(
+        driver_.pumpUntil([&] { return hall() != nullptr && game()->getGameLayer() == nullptr; }));
 }
 
 // The table screen hosts the quick chat and the voice button: in cy's three-seat room the player
