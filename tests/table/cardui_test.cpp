@@ -11,6 +11,7 @@
 #include "GameTable/GPoker/CardUI.h"
 #include "GameTable/GPoker/PokerCard.h"
 #include "GameTable/GPoker/SpecialCardUI.h"
+#include "hostkit/files/Files.h"
 #include "hostkit/scene/Director.h"
 #include "hostkit/scene/Sprite.h"
 #include "hostkit/ui/Button.h"
@@ -591,6 +592,86 @@ TEST_F(CardUITest, ANewDealIntoTheSameScreenStartsFromAnEmptyFan) {
     EXPECT_EQ(ui_->getCardList()->cards().size(), 13u);
     ui_->addHandCardList(nullptr, true);
     EXPECT_EQ(ui_->getCardList()->cards().size(), 13u);
+}
+
+} // namespace
+
+namespace {
+
+class CardUILayoutTest : public CardUITest {
+public:
+    // Game02.csb and Game06.csb of the writable folder, found before the pack's.
+    void useLayouts(const std::string& game02, const std::string& game06) {
+        hostkit::Files& files = hostkit::Files::get();
+        ASSERT_TRUE(files.writeWhole("Game02.csb", game02.data(), game02.size()));
+        ASSERT_TRUE(files.writeWhole("Game06.csb", game06.data(), game06.size()));
+        saved_ = files.searchPaths();
+        std::vector<std::string> paths = saved_;
+        paths.insert(paths.begin(), files.writablePath());
+        files.setSearchPaths(paths);
+    }
+    void TearDown() override {
+        if (!saved_.empty())
+            hostkit::Files::get().setSearchPaths(saved_);
+        CardUITest::TearDown();
+    }
+    std::vector<std::string> saved_;
+};
+
+TEST_F(CardUILayoutTest, MissingWidgetsAreSkipped) {
+    // Only the fan's place: no rows, hints, submit or offer button.
+    useLayouts(R"({ "root": { "kind": "node", "children": [
+        { "kind": "layout", "name": "base", "children": [
+          { "kind": "node", "name": "shoupai", "children": [
+            { "kind": "image", "name": "pai", "position": [568, 130] } ] } ] } ] } })",
+               R"({ "root": { "kind": "node" } })");
+    dealt(kHand, 3, true);
+    ASSERT_NE(ui_->getCardList(), nullptr);
+    EXPECT_EQ(ui_->getCardList()->cards().size(), 13u);
+    for (auto phase : {hostkit::TouchPhase::Began, hostkit::TouchPhase::Ended}) {
+        ui_->Ok(nullptr, phase);
+        ui_->Cancel(nullptr, phase);
+        ui_->BandEvent(nullptr, phase);
+        ui_->CardType(nullptr, phase);
+        ui_->OpenCards(nullptr, phase);
+    }
+    // The last-row rule still places rows it has no slots for, without a tip to show.
+    ASSERT_TRUE(logic_->SetTwo(cards(kMiddle)));
+    ASSERT_TRUE(logic_->SetThree(cards(kBack)));
+    ui_->getCardList()->removeCardAllOnce(cards(kMiddle + std::string(" ") + kBack));
+    ui_->callLeftUp();
+    EXPECT_TRUE(placed(0));
+    ui_->OpenCards(nullptr, hostkit::TouchPhase::Ended);
+    EXPECT_EQ(sentArrangement().second, "0");
+
+    // A dialog without its widgets still opens, plays its sound and closes.
+    hktest::resetServices();
+    GPoker::SpecialCardUI* dialog = GPoker::SpecialCardUI::CreateSpecialUI(3);
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(played("GPoker/audio/exception.mp3"), 1u);
+    EXPECT_TRUE(hostkit::messageBoxes().empty());
+}
+
+TEST_F(CardUILayoutTest, WithoutItsLayoutTheScreenShowsNothingAndDoesNothing) {
+    useLayouts("not a layout", "[]");
+    dealt(kHand, 1, true);
+    EXPECT_EQ(ui_->getBase(), nullptr);
+    EXPECT_EQ(ui_->getCardList(), nullptr);
+    ui_->callLeftUp();
+    ui_->CallAllUp(); // the hand is kept: the special hand can still be sent
+    EXPECT_EQ(sentArrangement().second, "1");
+}
+
+TEST_F(CardUITest, ADialogOfAnotherTypeKeepsItsLayoutsPicture) {
+    for (int type : {0, 6, -1}) {
+        GPoker::SpecialCardUI* dialog = GPoker::SpecialCardUI::CreateSpecialUI(type);
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dynamic_cast<hostkit::Image*>(dialog->findByName("paixing"))->pictureName(),
+                  "game/paixing12.png")
+            << type;
+    }
+    EXPECT_EQ(GPoker::SpecialCardUI::specialPicture(5), "game/paixing14.png");
+    EXPECT_EQ(GPoker::SpecialCardUI::specialPicture(2), "game/paixing11.png");
 }
 
 } // namespace
