@@ -313,6 +313,22 @@ TEST_F(RecordsTest, DamagedLinesAndModesNeitherCrashNorOverrunTheRow) {
     EXPECT_TRUE(rounds[2].players.empty());
 }
 
+TEST_F(RecordsTest, ARecordKeyWithoutItsSequenceNumberShowsWhole) {
+    write({{"2", "777777", "Tom", kJuly14, {{1, line(1, "Tom", {{"Tom", 1}, {"Ann", -1}})}}}});
+    // An index written by an older build: the key is the bare room number.
+    LevelManage stored;
+    ASSERT_TRUE(stored.loadScript2("ann.GameIndexData.db", true));
+    ASSERT_EQ(stored.getLevels("2")->changeStrValue("roomNum1", "777777"), 1);
+    ASSERT_TRUE(stored.SaveToFile("ann.GameIndexData.db", true));
+    GameRecord* screen = open();
+    ASSERT_EQ(screen->getRoomList()->itemCount(), 1u);
+    EXPECT_EQ(screen->getRoomList()->itemAt(0)->name(), "777777");
+    EXPECT_EQ(rows(screen->getRoomList(), true)[0].number, "777777");
+    screen->onPush(screen->getRoomList()->itemAt(0));
+    EXPECT_EQ(textOf(screen->getRoot()->findByName("fanghao")->childByName("shuzi")), "777777");
+    EXPECT_EQ(screen->getRoundList()->itemCount(), 1u);
+}
+
 // A second load of the index (the records button pressed again) frees the room files the first
 // screen was filled from; its rows find their room again by key.
 TEST_F(RecordsTest, ARowPressedAfterTheIndexWasLoadedAgainReadsTheNewLoad) {
