@@ -86,7 +86,10 @@ GameScene::~GameScene() {
     if (timeline_ != nullptr)
         timeline_->release();
     CloseHallLayer();
-    CloseGameLayer();
+    // Gone with the scene at once: nothing of the table may outlive it.
+    if (table_ != nullptr)
+        remove(table_);
+    table_ = nullptr;
 }
 
 bool GameScene::init() {
@@ -278,6 +281,11 @@ int GameScene::OpenGameLayer() {
 
 int GameScene::CloseGameLayer() {
     if (table_ != nullptr) {
+        // Table messages close the panel from inside their handlers (the player left, the room
+        // was dissolved): the panel, its table screen and the screen's controller are freed at
+        // the end of the frame, once that handler has returned, not under it.
+        table_->retain();
+        table_->autorelease();
         remove(table_);
         table_ = nullptr;
     }

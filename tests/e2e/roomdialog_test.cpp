@@ -1089,4 +1089,37 @@ TEST_F(TablePanelE2E, QuickChatAndVoiceMessagesThroughTheTable) {
     EXPECT_FALSE(talking(3));
 }
 
+// A message handler that closes the table panel (the player left, the room was dissolved) may
+// still reach the panel, its table screen and their controller until it returns: they are freed
+// at the end of that frame, not under the handler.
+TEST_F(TablePanelE2E, APanelClosedInsideAMessageHandlerLastsUntilTheHandlerReturns) {
+    servertest::RawClient cy;
+    const std::string room = rawRoom(cy, "cy", 1, 2);
+    JoinGameLayer* join = openJoin();
+    type(join, room);
+    GameLayer* panel = enteredPanel();
+    ASSERT_NE(panel, nullptr);
+    const int kClosingId = 424242; // an id nothing else handles
+    bool handled = false;
+    auto& handlers = *Singleton<cAutoFun>::mSingleton;
+    handlers.insert(kClosingId, [&](sMap*) {
+        game()->CloseGameLayer();
+        game()->OpenHallLayer();
+        EXPECT_EQ(game()->getGameLayer(), nullptr);
+        EXPECT_EQ(panel->parent(), nullptr);
+        EXPECT_FALSE(panel->isRunning());
+        auto* table = dynamic_cast<GPoker::GameTableUI*>(panel->childByName(GameLayer::kTableName));
+        EXPECT_NE(table, nullptr);
+        EXPECT_NE(table ? table->getController() : nullptr, nullptr);
+        EXPECT_FALSE(panel->isScheduled(GameLayer::kBatteryKey)) << "its timers stopped";
+        handled = true;
+        return 1;
+    });
+    ASSERT_TRUE(
+        servers_->push(1, "ann", localserver::Packet{"ann", kClosingId, localserver::kNoBody, ""}));
+    ASSERT_TRUE(driver_.pumpUntil([&] { return handled; }));
+    handlers.erase(kClosingId);
+    driver_.step();
+}
+
 } // namespace
