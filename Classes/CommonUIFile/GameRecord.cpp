@@ -51,6 +51,8 @@ std::string roomNumberOf(const std::string& key) {
 // Seconds since 1970 as the device's local date.
 std::string localDate(int seconds) {
     const std::time_t t = seconds;
+    // The zone may have changed since the last date was shown.
+    tzset();
     std::tm local{};
     if (localtime_r(&t, &local) == nullptr)
         return "";
