@@ -101,16 +101,8 @@ protected:
         std::string token;
         ASSERT_TRUE(
             lobbytest::logInAnn(driver_, scenes_, config_, player_, servers_->loginPort(), &token));
-        auto& handlers = *Singleton<cAutoFun>::mSingleton;
-        bool answered = false;
-        handlers.insert(MSG_SERVER_TABLE_ANSWER, [&](sMap* packet) {
-            config_.setAllGameSrvIPData(dynamic_cast<sLevelManage*>(config_.getPack(packet)));
-            answered = true;
-            return 1;
-        });
-        ASSERT_EQ(config_.Sends(MSG_SERVER_TABLE, token), 1);
-        ASSERT_TRUE(driver_.pumpUntil([&] { return answered; }));
-        handlers.clear();
+        ASSERT_TRUE(lobbytest::takeServerTable(driver_, config_, token));
+        Singleton<cAutoFun>::mSingleton->clear();
         player_.setPassword("pw-ann");
     }
     void enterHall() {

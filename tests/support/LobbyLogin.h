@@ -54,4 +54,24 @@ inline bool logInAnn(hktest::FrameDriver& driver, CCSceneList& scenes, CCConfig&
     return true;
 }
 
+// Asks the login server for the game-server table (1003) with the login's token and keeps the
+// 1004 answer in the configuration, as the login chain does.
+inline bool takeServerTable(hktest::FrameDriver& driver, CCConfig& config,
+                            const std::string& token) {
+    auto& handlers = *Singleton<cAutoFun>::mSingleton;
+    bool answered = false;
+    handlers.insert(MSG_SERVER_TABLE_ANSWER, [&](sMap* packet) {
+        config.setAllGameSrvIPData(dynamic_cast<sLevelManage*>(config.getPack(packet)));
+        answered = true;
+        return 1;
+    });
+    const bool sent = config.Sends(MSG_SERVER_TABLE, token) == 1;
+    const bool done = sent && driver.pumpUntil([&] { return answered; });
+    // The handler holds this frame's locals.
+    handlers.erase(MSG_SERVER_TABLE_ANSWER);
+    if (!done)
+        ADD_FAILURE() << (sent ? "no server table" : "the server-table request was not sent");
+    return done;
+}
+
 } // namespace lobbytest

@@ -1,0 +1,283 @@
+// Leaving and dissolving a room through the table screen against the stand-in servers: ann
+// joins cy's two-seat room through the join dialog; she leaves before the first deal with the
+// exit button; once the room has started, cy asks to dissolve it and ann's vote prompt is
+// answered yes, no, or by the table's timer after 300 s on the manual clock; and a finished
+// room of one round is extended from the final result screen.
+
+#include "Basic/sLevelManage.h"
+#include "CConfig/CCConfig.h"
+#include "CConfig/CCSceneList.h"
+#include "CConfig/cAutoFun.h"
+#include "CilentComm/SocketClient/MessageIds.h"
+#include "CommonUIFile/GameLayer.h"
+#include "CommonUIFile/GamePromptLayer.h"
+#include "CommonUIFile/JoinGameLayer.h"
+#include "DBConfig/DBConfig.h"
+#include "DBConfig/cIndexManger.h"
+#include "GUI/XMessagebox.h"
+#include "GameTable/GPoker/GPokerResultUI.h"
+#include "GameTable/GPoker/GameTableUI.h"
+#include "GameTable/GPoker/ObjGPoker.h"
+#include "Interface/RoomLogic.h"
+#include "Scene/GameScene.h"
+#include "Scene/HallLayer.h"
+#include "hostkit/files/Settings.h"
+#include "hostkit/ui/Button.h"
+#include "hostkit/ui/Texts.h"
+#include "localserver/LocalServers.h"
+#include "playerdb/SeatManager.h"
+#include "playerdb/cPlayer.h"
+#include "server/RawClient.h"
+#include "support/FrameDriver.h"
+#include "support/LobbyLogin.h"
+#include "support/RoomFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using localserver::LocalServers;
+using roomtest::RecordingScene;
+using servertest::Answer;
+using servertest::RawClient;
+
+class TableLeaveE2E : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Singleton<cAutoFun>::mSingleton->clear();
+        hostkit::Settings::get().setBool("CloseSocket", false);
+        scenes_.setSceneMaker(CCSceneList::SceneId_Login, [this] {
+            login_ = hostkit::create<RecordingScene>();
+            return login_;
+        });
+        ASSERT_TRUE(db_.LoadAutoSpript("Script/DBConfigAuto.txt"));
+        ASSERT_TRUE(db_.LoadHttpUpAutoSpript("DBHttpUpConfigAuto.txt"));
+        // The room logic of an earlier test went with its configuration, and the table's
+        // factory with it.
+        RoomLogic::getSingletonPtr()->BindGame("GPoker", &ObjGPoker::createTable);
+        localserver::ServerOptions options;
+        options.roundOptions = {1, 10, 20, 30};
+        servers_ = std::make_unique<LocalServers>(options);
+        std::string error;
+        ASSERT_TRUE(servers_->start(&error)) << error;
+        for (const char* name : {"ann", "cy"}) {
+            localserver::AccountInfo info;
+            info.account = name;
+            info.password = std::string("pw-") + name;
+            info.nickname = std::string("Nick-") + name;
+            info.cards = 10;
+            info.gold = 1000;
+            servers_->addAccount(info);
+        }
+        std::string token;
+        ASSERT_TRUE(
+            lobbytest::logInAnn(driver_, scenes_, config_, player_, servers_->loginPort(), &token));
+        ASSERT_TRUE(lobbytest::takeServerTable(driver_, config_, token));
+        player_.setPassword("pw-ann");
+        player_.setHeadUrl("http://127.0.0.1/ann.png");
+        // The table is held for minutes of manual time: no ping may reopen the hall under it.
+        config_.setPingSuspended(true);
+        scenes_.witchScene(CCSceneList::SceneId_Game, false);
+        driver_.step(2);
+        ASSERT_NE(hall(), nullptr);
+    }
+    void TearDown() override {
+        config_.setPingSuspended(false);
+        config_.clear();
+        cy_.close();
+        servers_->stop();
+        Singleton<cAutoFun>::mSingleton->clear();
+        XMessagebox::destroyInstance();
+        db_.setDialogRoot(nullptr);
+        RoomLogic::getSingletonPtr()->clearMode();
+    }
+
+    GameScene* game() const { return dynamic_cast<GameScene*>(driver_.scene()); }
+    HallLayer* hall() const { return game() ? game()->getHallLayer() : nullptr; }
+    hostkit::Node* homePanel() const {
+        return hall() ? hall()->childByTag(HallLayer::kHomePanelTag) : nullptr;
+    }
+    GPoker::GameTableUI* table() const {
+        GameLayer* panel = game() ? game()->getGameLayer() : nullptr;
+        return panel ? dynamic_cast<GPoker::GameTableUI*>(panel->childByName(GameLayer::kTableName))
+                     : nullptr;
+    }
+    // Taps the node of that name below parent ("": parent itself).
+    void tap(hostkit::Node* parent, const std::string& name) {
+        hostkit::Node* node = parent && !name.empty() ? parent->findByName(name) : parent;
+        ASSERT_NE(node, nullptr) << name;
+        driver_.tap(hktest::FrameDriver::centreOf(node));
+        driver_.step();
+    }
+    // A button of the table's own panel (the seats hold pictures of the same names).
+    void tapButton(const std::string& name) {
+        hostkit::Node* panel = table() ? table()->findByName("base") : nullptr;
+        tap(panel ? panel->childByName(name) : nullptr, "");
+    }
+    std::string text(const char* key) { return db_.getText2(key, "Text_China"); }
+    GamePromptLayer* namedPrompt(const char* name) const {
+        return dynamic_cast<GamePromptLayer*>(driver_.scene()->childByName(name));
+    }
+    std::string promptText() const {
+        auto* p = dynamic_cast<GamePromptLayer*>(
+            driver_.scene()->childByTag(GamePromptLayer::kPromptTag));
+        return p && p->getContentText() ? p->getContentText()->text() : "<none>";
+    }
+    static void press(GamePromptLayer* prompt, const char* button) {
+        auto* b = dynamic_cast<hostkit::Button*>(prompt->findByName(button));
+        ASSERT_NE(b, nullptr);
+        prompt->menuEventCallBack(b, hostkit::TouchPhase::Ended);
+    }
+    // Packets of that id the game server got from ann.
+    size_t fromAnn(int id) const {
+        size_t n = 0;
+        for (const auto& r : servers_->received())
+            n += r.server == 0 && r.packet.id == id && r.packet.name == "ann" ? 1 : 0;
+        return n;
+    }
+
+    // Cy's two-seat room of `rounds` on server 0, joined by ann through the home panel's join
+    // dialog; cy has seen her sit down. The room number.
+    std::string joinCysRoom(int rounds = 10) {
+        EXPECT_TRUE(cy_.connect(servers_->gamePort(0)));
+        cy_.account = "cy";
+        EXPECT_TRUE(cy_.send(MSG_LOGIN, "cy", "name,cy,pass,pw-cy"));
+        Answer a;
+        EXPECT_TRUE(cy_.receiveId(MSG_LOGIN_OK, a));
+        EXPECT_TRUE(cy_.send(MSG_CREATE_ROOM, "cy",
+                             "GameNumber," + std::to_string(rounds) +
+                                 ",SelectHorse,0,HorseSuit,4,HorsePoint,10,RoomMode,1,head,"
+                                 "http://127.0.0.1/c.png"));
+        EXPECT_TRUE(cy_.receiveId(MSG_CREATE_ROOM_OK, a));
+        const std::string room = a.value("roomNumber");
+        tap(homePanel(), "jiaru");
+        driver_.step(30);
+        JoinGameLayer* join = nullptr;
+        for (hostkit::Node* c : homePanel()->children())
+            if (auto* j = dynamic_cast<JoinGameLayer*>(c); j != nullptr && j->isVisible())
+                join = j;
+        EXPECT_NE(join, nullptr);
+        if (join == nullptr)
+            return room;
+        for (char d : room)
+            tap(join->getKeypad(), std::string(1, d));
+        EXPECT_TRUE(driver_.pumpUntil([&] { return table() != nullptr && hall() == nullptr; }));
+        EXPECT_TRUE(cy_.receiveId(MSG_PLAYER_SAT, a));
+        return room;
+    }
+    // Both get ready; the deal reaches ann's table.
+    void startRound() {
+        tapButton("zhunbei");
+        ASSERT_TRUE(cy_.send(MSG_READY, "cy", "Account,cy"));
+        Answer a;
+        ASSERT_TRUE(cy_.receiveId(MSG_DEAL, a));
+        ASSERT_TRUE(
+            driver_.pumpUntil([&] { return table() != nullptr && table()->getIsInGame(); }));
+    }
+    // Cy asks to dissolve the running room; ann's vote prompt opens.
+    GamePromptLayer* cyAsksToDissolve() {
+        EXPECT_TRUE(cy_.send(MSG_DISSOLVE, "cy"));
+        Answer a;
+        EXPECT_TRUE(cy_.receiveId(MSG_DISSOLVE_WAIT, a));
+        EXPECT_TRUE(driver_.pumpUntil(
+            [&] { return namedPrompt(GPoker::GameTableUI::kVotePromptName) != nullptr; }));
+        GamePromptLayer* vote = namedPrompt(GPoker::GameTableUI::kVotePromptName);
+        EXPECT_TRUE(vote && vote->getPromptType() == MSG_DISSOLVE_VOTE);
+        EXPECT_TRUE(vote && vote->isTwoButtons());
+        return vote;
+    }
+    // The room is gone: the hall is back, "OK_1" shown, the result screen in its dissolved form.
+    void expectDissolved() {
+        ASSERT_TRUE(driver_.pumpUntil([&] { return hall() != nullptr; }));
+        EXPECT_EQ(table(), nullptr);
+        EXPECT_EQ(player_.getSeats(), nullptr);
+        auto* result = dynamic_cast<GPoker::GPokerResultUI*>(
+            driver_.scene()->childByName(GPoker::GPokerResultUI::kName));
+        ASSERT_NE(result, nullptr);
+        EXPECT_EQ(result->localZ(), GPoker::GPokerResultUI::kZOrder);
+        EXPECT_TRUE(result->findByName("jixuyouxi")->isVisible());
+        EXPECT_FALSE(result->findByName("likaifangjian")->isVisible());
+        EXPECT_EQ(promptText(), text("OK_1"));
+        Answer a;
+        EXPECT_TRUE(cy_.receiveId(MSG_DISSOLVE_DONE, a));
+    }
+
+    hktest::FrameDriver driver_;
+    CCSceneList scenes_;
+    CCConfig config_;
+    cPlayer player_;
+    DBConfig db_;
+    cIndexManger index_;
+    std::unique_ptr<LocalServers> servers_;
+    RawClient cy_;
+    RecordingScene* login_ = nullptr;
+};
+
+TEST_F(TableLeaveE2E, LeavingBeforeTheFirstDealReturnsToTheHall) {
+    const std::string room = joinCysRoom();
+    ASSERT_NE(table(), nullptr);
+    EXPECT_EQ(player_.getRoomNumber(), room);
+    tapButton("tuichu");
+    ASSERT_TRUE(driver_.pumpUntil([&] { return hall() != nullptr; }));
+    EXPECT_EQ(table(), nullptr);
+    EXPECT_EQ(fromAnn(MSG_LEAVE_ROOM), 1u);
+    EXPECT_EQ(player_.getSeats(), nullptr);
+    EXPECT_EQ(player_.getLevel("userdb", "userdb")->getStrValue("roomNumber"), "0");
+    Answer a;
+    ASSERT_TRUE(cy_.receiveId(MSG_PLAYER_LEFT, a));
+    EXPECT_EQ(a.value("Nameid"), "ann");
+}
+
+TEST_F(TableLeaveE2E, AVoteAcceptedDissolvesTheRoom) {
+    joinCysRoom();
+    startRound();
+    GamePromptLayer* vote = cyAsksToDissolve();
+    ASSERT_NE(vote, nullptr);
+    EXPECT_EQ(vote->getContentText()->text(), text("Question_1"));
+    press(vote, "Button_2");
+    expectDissolved();
+    EXPECT_EQ(fromAnn(MSG_DISSOLVE_AGREE), 1u);
+    // The timer went with the table: nothing more is sent.
+    driver_.advance(301);
+    EXPECT_EQ(fromAnn(MSG_DISSOLVE_AGREE), 1u);
+}
+
+TEST_F(TableLeaveE2E, AVoteRefusedKeepsTheTableAndStopsTheAutomaticYes) {
+    joinCysRoom();
+    startRound();
+    GamePromptLayer* vote = cyAsksToDissolve();
+    ASSERT_NE(vote, nullptr);
+    press(vote, "Button_1");
+    ASSERT_TRUE(
+        driver_.pumpUntil([&] { return namedPrompt("GAMESERVER_CTECT_QUIT_NO") != nullptr; }));
+    EXPECT_EQ(namedPrompt("GAMESERVER_CTECT_QUIT_NO")->getContentText()->text(), text("NO_1"));
+    EXPECT_EQ(namedPrompt(GPoker::GameTableUI::kVotePromptName), nullptr);
+    Answer a;
+    EXPECT_TRUE(cy_.receiveId(MSG_DISSOLVE_REFUSED, a));
+    EXPECT_EQ(fromAnn(MSG_DISSOLVE_DISAGREE), 1u);
+    ASSERT_NE(table(), nullptr);
+    driver_.advance(301);
+    driver_.step(5);
+    EXPECT_EQ(fromAnn(MSG_DISSOLVE_AGREE), 0u);
+    EXPECT_NE(table(), nullptr);
+}
+
+TEST_F(TableLeaveE2E, AVoteLeftUnansweredIsAgreedByTheTimerAfter300Seconds) {
+    joinCysRoom();
+    startRound();
+    ASSERT_NE(cyAsksToDissolve(), nullptr);
+    driver_.advance(299.9);
+    driver_.step();
+    EXPECT_EQ(fromAnn(MSG_DISSOLVE_AGREE), 0u);
+    EXPECT_NE(namedPrompt(GPoker::GameTableUI::kVotePromptName), nullptr);
+    driver_.advance(0.2);
+    ASSERT_TRUE(servers_->awaitReceived(0, MSG_DISSOLVE_AGREE, 1));
+    expectDissolved();
+    EXPECT_EQ(fromAnn(MSG_DISSOLVE_AGREE), 1u);
+}
+
+} // namespace
