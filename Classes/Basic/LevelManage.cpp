@@ -7,6 +7,7 @@
 #include "Basic/XMemFile.h"
 #include "Basic/tool.h"
 
+#include <algorithm>
 #include <cstring>
 
 LevelManage::LevelManage()
@@ -109,20 +110,37 @@ char* LevelManage::getBuffer(int& length, int headerRoom, BUFFERTYPE type) const
 }
 
 bool LevelManage::readText(const char* text) {
-    recordcut::Cursor rest(text);
+    const std::string_view all(text);
     // Room for as many groups as there are closing brackets, so the map grows at most once.
-    groups_.reserve(groups_.size() + recordcut::count(rest.rest(), ']'));
+    groups_.reserve(groups_.size() + recordcut::count(all, ']'));
+    recordcut::GroupShape shape;
+    size_t at = 0;
     for (;;) {
-        const std::string_view part = recordcut::bracketPart(rest.rest(), '[', ']');
-        recordcut::Cursor inside(part);
-        const std::string_view name = inside.cut('=');
         auto record = std::make_unique<Levels>();
         record->setObfuscate(obfuscate_ != 0);
-        if (!record->readText(inside.rest()) || !groups_.tryEmplace(name, record)) {
+        std::string_view name;
+        bool read = false;
+        size_t next = 0;
+        if (at < all.size() && all[at] == '[' && recordcut::groupShape(all, at, shape)) {
+            // A plain group, found in one pass.
+            name = all.substr(at + 1, shape.equals - at - 1);
+            read = record->readTokens(all.substr(shape.equals + 1, shape.close - shape.equals - 1),
+                                      shape.commas, shape.commaCount);
+            next = shape.close + 1;
+        } else {
+            const std::string_view rest = all.substr(at);
+            const std::string_view part = recordcut::bracketPart(rest, '[', ']');
+            recordcut::Cursor inside(part);
+            name = inside.cut('=');
+            read = record->readText(inside.rest());
+            // The rest loses the part and two more characters, wherever the part stood.
+            next = at + std::min(part.size() + 2, rest.size());
+        }
+        if (!read || !groups_.tryEmplace(name, record)) {
             return false;
         }
-        rest.drop(part.size() + 2);
-        if (rest.empty()) {
+        at = next;
+        if (at == all.size()) {
             return true;
         }
     }

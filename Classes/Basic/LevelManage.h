@@ -10,7 +10,7 @@
 
 class LevelManage : public def {
 public:
-    using GroupMap = RecordMap<Levels>;
+    using GroupMap = RecordMap<std::unique_ptr<Levels>>;
 
     LevelManage();
     ~LevelManage() override;

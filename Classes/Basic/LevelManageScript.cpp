@@ -123,7 +123,7 @@ std::string LevelManage::scriptText() const {
             for (const auto& entry : *entries) {
                 text += entry.first;
                 text += '=';
-                text += entry.second->read();
+                text += entry.second.read();
                 text += ";\r\n";
             }
         }

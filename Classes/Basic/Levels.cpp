@@ -13,8 +13,12 @@ Levels::Levels() : seed_(keys::kValueKey.seed), key_(keys::kValueKey.key) {}
 
 Levels::~Levels() = default;
 
-levelData* Levels::find(std::string_view key) const {
-    return entries_ ? entries_->get(key) : nullptr;
+const levelData* Levels::find(std::string_view key) const {
+    return entries_ ? entries_->value(key) : nullptr;
+}
+
+levelData* Levels::find(std::string_view key) {
+    return entries_ ? entries_->value(key) : nullptr;
 }
 
 int Levels::insert(const std::string& key, const std::string& text) {
@@ -22,10 +26,8 @@ int Levels::insert(const std::string& key, const std::string& text) {
 }
 
 int Levels::insertValue(std::string_view key, std::string_view text) {
-    // The value is made first: a failed allocation leaves the map as it was.
-    auto value = std::make_unique<levelData>(seed_, key_, obfuscate_ != 0);
-    value->store(text);
-    return ensureMap().tryEmplace(key, value) ? 1 : 0;
+    // A failed allocation leaves the map as it was.
+    return ensureMap().emplace(key, seed_, key_, obfuscate_ != 0, text) != nullptr ? 1 : 0;
 }
 
 int Levels::insert(const std::string& key, int value) {
@@ -79,7 +81,7 @@ bool Levels::copy_Level(Levels* target) const {
     }
     try {
         for (const auto& entry : *entries_) {
-            if (target->insert(entry.first, entry.second->read()) == 0) {
+            if (target->insertValue(entry.first, entry.second.read()) == 0) {
                 return false;
             }
         }
@@ -96,7 +98,7 @@ void Levels::clear() {
 size_t recordcut::levelsTextRoom(const Levels::EntryMap& entries) {
     size_t room = 0;
     for (const auto& entry : entries) {
-        const int32_t bytes = entry.second->byteCount();
+        const int32_t bytes = entry.second.byteCount();
         // key, ",", the value, and the "," before the next key (or the NUL after the last).
         room += entry.first.size() + 1 + (bytes > 0 ? static_cast<size_t>(bytes) - 1 : 0) + 1;
     }
@@ -113,7 +115,7 @@ char* recordcut::writeLevelsText(char* out, const Levels::EntryMap& entries) {
         recordkey::copyShort(out, entry.first.data(), entry.first.size());
         out += entry.first.size();
         *out++ = ',';
-        out = entry.second->writeTo(out);
+        out = entry.second.writeTo(out);
     }
     return out;
 }
@@ -142,30 +144,37 @@ char* Levels::getBuffer(BUFFERTYPE type) const {
 }
 
 bool Levels::readText(std::string_view text) {
-    clear();
-    // One pass finds every comma; the tokens are then cut between them as the split step cuts
-    // them (a comma at the start of the rest makes the whole rest one token).
-    constexpr size_t kMost = 64;
-    uint32_t commas[kMost];
-    const size_t count = recordcut::findAll(text, ',', commas, kMost);
-    if (count > kMost) {
+    // One pass finds every comma; the tokens are then cut between them.
+    uint32_t commas[recordcut::GroupShape::kMost];
+    const size_t count = recordcut::findAll(text, ',', commas, recordcut::GroupShape::kMost);
+    if (count > recordcut::GroupShape::kMost) {
+        clear();
         return readTextSlowly(text);
     }
+    return readTokens(text, commas, count);
+}
+
+bool Levels::readTokens(std::string_view text, const uint32_t* commas, size_t count) {
+    clear();
+    // The tokens are cut as the split step cuts them: a comma at the start of the rest makes the
+    // whole rest one token.
+    const char* const base = text.data();
+    const size_t size = text.size();
     size_t start = 0;
     size_t next = 0;
     const auto cut = [&]() {
         if (next == count || commas[next] == start) {
-            const std::string_view whole = text.substr(start);
-            start = text.size();
+            const std::string_view whole(base + start, size - start);
+            start = size;
             return whole;
         }
-        const std::string_view token = text.substr(start, commas[next] - start);
+        const std::string_view token(base + start, commas[next] - start);
         start = commas[next++] + 1;
         return token;
     };
-    while (start < text.size()) {
+    while (start < size) {
         const std::string_view key = cut();
-        if (start >= text.size()) {
+        if (start >= size) {
             return false;
         }
         if (!entries_) {
@@ -220,7 +229,7 @@ bool Levels::ToJson(std::string& out, char separator) const {
         out += '"';
         out += separator;
         out += '"';
-        out += entry.second->read();
+        out += entry.second.read();
         out += '"';
         if (--left != 0) {
             out += ',';

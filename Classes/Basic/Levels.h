@@ -81,7 +81,8 @@ private:
     // The manager reader hands each group's part of its text straight to readText.
     friend class LevelManage;
 
-    levelData* find(std::string_view key) const;
+    const levelData* find(std::string_view key) const;
+    levelData* find(std::string_view key);
     EntryMap& ensureMap() {
         if (!entries_) {
             entries_.emplace();
@@ -90,6 +91,8 @@ private:
     }
     int insertValue(std::string_view key, std::string_view text);
     bool readText(std::string_view text);
+    // The same with the positions of the text's commas, count of them, found by the caller.
+    bool readTokens(std::string_view text, const uint32_t* commas, size_t count);
     // The same for a text with more commas than readText tracks at once.
     bool readTextSlowly(std::string_view text);
 

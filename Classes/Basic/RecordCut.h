@@ -9,10 +9,15 @@
 #include <string>
 #include <string_view>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace recordcut {
 
-// Word-at-a-time scanning: the tokens of a record text are a few bytes long, where a call to
-// memchr costs more than the search.
+// Scanning sixteen bytes at a time where the target has SSE2, else words at a time: the tokens of
+// a record text are a few bytes long, where a call to memchr costs more than the search. Both
+// ways visit the same positions.
 static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "the scanning reads words little-endian");
 
 namespace detail {
@@ -29,65 +34,149 @@ inline uint64_t matches(uint64_t word, uint64_t pattern) {
     const uint64_t x = word ^ pattern;
     return ~(((x & kLow7) + kLow7) | x | kLow7);
 }
+
+#if defined(__SSE2__)
+constexpr bool kWide = true;
+// One bit per byte of the sixteen at p that equals c, lowest bit first.
+inline uint32_t matches16(const char* p, __m128i pattern) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    return static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, pattern)));
+}
+inline __m128i pattern16(char c) {
+    return _mm_set1_epi8(c);
+}
+#else
+constexpr bool kWide = false;
+#endif
+
+// Calls hit(position) for every c in text in order, sixteen bytes at a time, while hit answers
+// true; answers false when hit stopped it. Texts of sixteen bytes or more only: the last block is
+// read overlapping the one before it.
+template <class Hit>
+inline bool eachWide(std::string_view text, char c, Hit&& hit) {
+#if defined(__SSE2__)
+    const char* p = text.data();
+    const size_t n = text.size();
+    const __m128i pattern = pattern16(c);
+    size_t at = 0;
+    for (; at + 16 <= n; at += 16) {
+        for (uint32_t m = matches16(p + at, pattern); m != 0; m &= m - 1) {
+            if (!hit(at + static_cast<size_t>(__builtin_ctz(m)))) {
+                return false;
+            }
+        }
+    }
+    if (at < n) {
+        for (uint32_t m = matches16(p + n - 16, pattern) >> (16 - (n - at)); m != 0; m &= m - 1) {
+            if (!hit(at + static_cast<size_t>(__builtin_ctz(m)))) {
+                return false;
+            }
+        }
+    }
+    return true;
+#else
+    (void)text;
+    (void)c;
+    (void)hit;
+    return true;
+#endif
+}
+
+// The same words at a time, for any text.
+template <class Hit>
+inline bool eachNarrow(std::string_view text, char c, Hit&& hit) {
+    const char* p = text.data();
+    const size_t n = text.size();
+    const uint64_t pattern = kOnes * static_cast<unsigned char>(c);
+    size_t at = 0;
+    for (; at + 8 <= n; at += 8) {
+        // Bytes load little-endian: the lowest set bit is the first match.
+        for (uint64_t m = matches(load(p + at), pattern); m != 0; m &= m - 1) {
+            if (!hit(at + static_cast<size_t>(__builtin_ctzll(m)) / 8)) {
+                return false;
+            }
+        }
+    }
+    for (; at < n; ++at) {
+        if (p[at] == c && !hit(at)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+template <class Hit>
+inline bool each(std::string_view text, char c, Hit&& hit) {
+    if (kWide && text.size() >= 16) {
+        return eachWide(text, c, hit);
+    }
+    return eachNarrow(text, c, hit);
+}
 } // namespace detail
 
 // The position of the first c in text, text.size() when there is none.
 inline size_t find(std::string_view text, char c) {
-    const char* p = text.data();
-    const size_t n = text.size();
-    const uint64_t pattern = detail::kOnes * static_cast<unsigned char>(c);
-    size_t at = 0;
-    for (; at + 8 <= n; at += 8) {
-        const uint64_t hit = detail::matches(detail::load(p + at), pattern);
-        if (hit != 0) {
-            // Bytes load little-endian: the lowest set bit is the first match.
-            return at + static_cast<size_t>(__builtin_ctzll(hit)) / 8;
-        }
-    }
-    for (; at < n; ++at) {
-        if (p[at] == c) {
-            return at;
-        }
-    }
-    return n;
+    size_t found = text.size();
+    detail::each(text, c, [&](size_t at) {
+        found = at;
+        return false;
+    });
+    return found;
 }
 
 // Stores the positions of the first most occurrences of c in text at found; answers how many
 // there are (more than most when the text holds more, which are then not all stored).
 inline size_t findAll(std::string_view text, char c, uint32_t* found, size_t most) {
-    const char* p = text.data();
-    const size_t n = text.size();
-    const uint64_t pattern = detail::kOnes * static_cast<unsigned char>(c);
     size_t count = 0;
-    size_t at = 0;
-    for (; at + 8 <= n; at += 8) {
-        for (uint64_t hit = detail::matches(detail::load(p + at), pattern); hit != 0;
-             hit &= hit - 1) {
-            if (count == most) {
-                return most + 1;
-            }
-            found[count++] =
-                static_cast<uint32_t>(at + static_cast<size_t>(__builtin_ctzll(hit)) / 8);
+    const bool all = detail::each(text, c, [&](size_t at) {
+        if (count == most) {
+            return false;
         }
-    }
-    for (; at < n; ++at) {
-        if (p[at] == c) {
-            if (count == most) {
-                return most + 1;
-            }
-            found[count++] = static_cast<uint32_t>(at);
-        }
-    }
-    return count;
+        found[count++] = static_cast<uint32_t>(at);
+        return true;
+    });
+    return all ? count : most + 1;
 }
 
 // How often c occurs in text.
 inline size_t count(std::string_view text, char c) {
     const char* p = text.data();
     const size_t n = text.size();
-    const uint64_t pattern = detail::kOnes * static_cast<unsigned char>(c);
     size_t found = 0;
     size_t at = 0;
+#if defined(__SSE2__)
+    if (n >= 16) {
+        // Each match subtracts -1 from its byte's counter; the counters are summed before any
+        // can pass 255.
+        const __m128i pattern = detail::pattern16(c);
+        const __m128i zero = _mm_setzero_si128();
+        const auto sum = [&](__m128i counters) {
+            const __m128i halves = _mm_sad_epu8(counters, zero);
+            found += static_cast<size_t>(_mm_cvtsi128_si32(halves)) +
+                     static_cast<size_t>(_mm_cvtsi128_si32(_mm_srli_si128(halves, 8)));
+        };
+        __m128i counters = zero;
+        unsigned blocks = 0;
+        for (; at + 16 <= n; at += 16) {
+            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at));
+            counters = _mm_sub_epi8(counters, _mm_cmpeq_epi8(bytes, pattern));
+            if (++blocks == 255) {
+                sum(counters);
+                counters = zero;
+                blocks = 0;
+            }
+        }
+        sum(counters);
+        if (at < n) {
+            for (uint32_t m = detail::matches16(p + n - 16, pattern) >> (16 - (n - at)); m != 0;
+                 m &= m - 1) {
+                ++found;
+            }
+        }
+        return found;
+    }
+#endif
+    const uint64_t pattern = detail::kOnes * static_cast<unsigned char>(c);
     for (; at + 8 <= n; at += 8) {
         // Each match is one bit 7: the multiply sums the eight bytes into the top one.
         found += static_cast<size_t>(
@@ -97,6 +186,78 @@ inline size_t count(std::string_view text, char c) {
         found += p[at] == c ? 1 : 0;
     }
     return found;
+}
+
+// The parts of a group "[name=text]" whose '[' is at text[from]: its first ']', the first '='
+// before that and the commas between the two, found in one pass. False when there is no ']',
+// no '=' before it, a '=' right after the '[', more than kMost commas, or no wide scanning:
+// the reader then takes its general path, which answers the same for these texts.
+struct GroupShape {
+    static constexpr size_t kMost = 64;
+    size_t close = 0;
+    size_t equals = 0;
+    size_t commaCount = 0;
+    uint32_t commas[kMost]; // counted from equals + 1
+};
+
+inline bool groupShape(std::string_view text, size_t from, GroupShape& shape) {
+#if defined(__SSE2__)
+    const char* p = text.data();
+    const size_t n = text.size();
+    if (n < 16) {
+        return false;
+    }
+    const __m128i close = detail::pattern16(']');
+    const __m128i equals = detail::pattern16('=');
+    const __m128i comma = detail::pattern16(',');
+    bool haveEquals = false;
+    size_t count = 0;
+    for (size_t at = from + 1; at < n; at += 16) {
+        // The last block is read overlapping the one before: the bits of bytes before at go.
+        const bool whole = at + 16 <= n;
+        const __m128i bytes =
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(whole ? p + at : p + n - 16));
+        const unsigned shift = whole ? 0u : static_cast<unsigned>(16 - (n - at));
+        const auto bitsOf = [&](__m128i pattern) {
+            return static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, pattern))) >>
+                   shift;
+        };
+        const uint32_t closes = bitsOf(close);
+        // The bits before the first ']'.
+        uint32_t keep = closes != 0 ? (closes & (0u - closes)) - 1 : 0xFFFFu;
+        if (!haveEquals) {
+            const uint32_t first = bitsOf(equals) & keep;
+            if (first == 0) {
+                if (closes != 0) {
+                    return false;
+                }
+                continue;
+            }
+            shape.equals = at + static_cast<size_t>(__builtin_ctz(first));
+            haveEquals = true;
+            // Commas before the '=' belong to the name.
+            keep &= ~(((first & (0u - first)) << 1) - 1);
+        }
+        for (uint32_t m = bitsOf(comma) & keep; m != 0; m &= m - 1) {
+            if (count == GroupShape::kMost) {
+                return false;
+            }
+            shape.commas[count++] = static_cast<uint32_t>(
+                at + static_cast<size_t>(__builtin_ctz(m)) - shape.equals - 1);
+        }
+        if (closes != 0) {
+            shape.close = at + static_cast<size_t>(__builtin_ctz(closes));
+            shape.commaCount = count;
+            return shape.equals > from + 1;
+        }
+    }
+    return false;
+#else
+    (void)text;
+    (void)from;
+    (void)shape;
+    return false;
+#endif
 }
 
 // The split step of jumpString over a view, so a reader walks its text once instead of erasing

@@ -1,8 +1,11 @@
 #pragma once
-// The hash map of the record tree: text key to an owned child. Open addressing with linear
+// The hash map of the record tree: text key to a value held in its slot (a record's values) or to
+// an owned child (a manager's records, which callers hold by pointer). Open addressing with linear
 // probing in one block from the record pool (hashes, then slots), so a record read from a packet
-// costs one block for its whole map; iteration runs over the slots, that is in hash order.
+// costs one block for its whole map, keys and values included; iteration runs over the slots,
+// that is in hash order.
 
+#include "Basic/RecordKey.h"
 #include "Basic/RecordPool.h"
 
 #include <cstddef>
@@ -13,39 +16,32 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
-#include <tuple>
+#include <type_traits>
 #include <utility>
 
-namespace recordkey {
-
-// Copies a few bytes without a call to memcpy (keys and values are mostly under 16 bytes).
-inline void copyShort(void* target, const void* source, std::size_t n) {
-    auto* to = static_cast<unsigned char*>(target);
-    const auto* from = static_cast<const unsigned char*>(source);
-    if (n > 16) {
-        std::memcpy(to, from, n);
-    } else if (n >= 8) {
-        std::memcpy(to, from, 8);
-        std::memcpy(to + n - 8, from + n - 8, 8);
-    } else if (n >= 4) {
-        std::memcpy(to, from, 4);
-        std::memcpy(to + n - 4, from + n - 4, 4);
-    } else if (n > 0) {
-        to[0] = from[0];
-        to[n / 2] = from[n / 2];
-        to[n - 1] = from[n - 1];
-    }
-}
-
-} // namespace recordkey
-
-template <class T>
+template <class V>
 class RecordMap {
+    template <class P>
+    struct Owning : std::false_type {};
+    template <class C>
+    struct Owning<std::unique_ptr<C>> : std::true_type {
+        using Child = C;
+    };
+
 public:
-    using key_type = std::string;
-    using mapped_type = std::unique_ptr<T>;
+    using key_type = RecordKey;
+    using mapped_type = V;
     // Handed out as const only: a key never changes in place.
-    using value_type = std::pair<std::string, std::unique_ptr<T>>;
+    struct value_type {
+        template <class... Args>
+        explicit value_type(std::string_view key, Args&&... args)
+            : first(key), second(std::forward<Args>(args)...) {}
+        value_type(value_type&& other) noexcept
+            : first(std::move(other.first)), second(std::move(other.second)) {}
+
+        RecordKey first;
+        V second;
+    };
     using size_type = std::size_t;
 
     class const_iterator {
@@ -109,22 +105,33 @@ public:
         return at == kNone ? end() : const_iterator(this, at);
     }
     size_type count(std::string_view key) const { return find(key) == end() ? 0 : 1; }
-    const std::unique_ptr<T>& at(std::string_view key) const {
+    const V& at(std::string_view key) const {
         const size_type slot = slotOf(key, hashOf(key));
         if (slot == kNone) {
             throw std::out_of_range("RecordMap::at");
         }
         return slots_[slot].second;
     }
-    // The child under key, or null.
-    T* get(std::string_view key) const {
+    // The value under key, or null.
+    V* value(std::string_view key) {
         const size_type at = slotOf(key, hashOf(key));
-        return at == kNone ? nullptr : slots_[at].second.get();
+        return at == kNone ? nullptr : &slots_[at].second;
+    }
+    const V* value(std::string_view key) const {
+        const size_type at = slotOf(key, hashOf(key));
+        return at == kNone ? nullptr : &slots_[at].second;
+    }
+    // The child under key, or null (maps of owned children).
+    template <class P = V, class C = typename Owning<P>::Child>
+    C* get(std::string_view key) const {
+        const V* held = value(key);
+        return held == nullptr ? nullptr : held->get();
     }
 
-    // Takes value and answers true when key is absent; otherwise (or when the map cannot grow)
-    // value stays with the caller and the map is unchanged.
-    bool tryEmplace(std::string_view key, std::unique_ptr<T>& value) {
+    // Makes the value from args under key and answers it; null when key is present (the map is
+    // unchanged then, and when making the value throws).
+    template <class... Args>
+    V* emplace(std::string_view key, Args&&... args) {
         const uint32_t hash = hashOf(key);
         // One probe finds the key or the empty slot that ends its run; a full map grows and
         // probes its new room for an empty slot.
@@ -132,7 +139,7 @@ public:
         if (slots_ != nullptr) {
             for (at = hash & mask_; hashes_[at] != 0; at = (at + 1) & mask_) {
                 if (hashes_[at] == hash && sameKey(slots_[at].first, key)) {
-                    return false;
+                    return nullptr;
                 }
             }
         }
@@ -141,12 +148,21 @@ public:
             for (at = hash & mask_; hashes_[at] != 0; at = (at + 1) & mask_) {
             }
         }
-        // Built in place: moving a short std::string costs a copy call of its own.
-        new (&slots_[at])
-            value_type(std::piecewise_construct, std::forward_as_tuple(key.data(), key.size()),
-                       std::forward_as_tuple(std::move(value)));
+        new (&slots_[at]) value_type(key, std::forward<Args>(args)...);
         hashes_[at] = hash;
         ++size_;
+        return &slots_[at].second;
+    }
+
+    // Maps of owned children: takes value and answers true when key is absent; otherwise (or
+    // when the map cannot grow) value stays with the caller and the map is unchanged.
+    template <class P = V, class = typename Owning<P>::Child>
+    bool tryEmplace(std::string_view key, V& value) {
+        V* held = emplace(key);
+        if (held == nullptr) {
+            return false;
+        }
+        *held = std::move(value);
         return true;
     }
 
@@ -180,7 +196,7 @@ public:
         return 1;
     }
 
-    // Destroys every child; the map keeps its room.
+    // Destroys every value; the map keeps its room.
     void clear() {
         if (size_ == 0) {
             return;
@@ -267,7 +283,7 @@ private:
         }
     }
 
-    static bool sameKey(const std::string& candidate, std::string_view key) {
+    static bool sameKey(const RecordKey& candidate, std::string_view key) {
         return candidate.size() == key.size() &&
                (key.empty() || std::memcmp(candidate.data(), key.data(), key.size()) == 0);
     }
@@ -287,7 +303,14 @@ private:
         }
         void* block = RecordPool::allocate(blockSize(capacity));
         auto* hashes = static_cast<uint32_t*>(block);
-        std::memset(hashes, 0, capacity * sizeof(uint32_t));
+        if (capacity <= 8) {
+            // A record's map is mostly this small, where the call costs more than the stores.
+            for (size_type at = 0; at < capacity; ++at) {
+                hashes[at] = 0;
+            }
+        } else {
+            std::memset(hashes, 0, capacity * sizeof(uint32_t));
+        }
         auto* slots =
             reinterpret_cast<value_type*>(static_cast<char*>(block) + slotsOffset(capacity));
         const size_type mask = capacity - 1;

@@ -33,7 +33,7 @@ struct RecordPoolRelease {
     ~RecordPoolRelease() {
         RecordPool::Cache& cache = RecordPool::cache_;
         for (std::size_t c = 0; c < RecordPool::kClasses; ++c) {
-            const std::size_t size = (c + 1) * RecordPool::kGrain;
+            const std::size_t size = RecordPool::sizeOf(c);
             while (cache.head[c] != nullptr) {
                 RecordPool::Block* block = cache.head[c];
                 unpoison(block, size);
@@ -56,7 +56,7 @@ void* RecordPool::allocateSlow(std::size_t size) {
         return ::operator new(size);
     }
     const std::size_t c = classOf(size);
-    const std::size_t rounded = (c + 1) * kGrain;
+    const std::size_t rounded = sizeOf(c);
     if (cache_.state == kGone || cache_.head[c] == nullptr) {
         if (cache_.state == kUnused) {
             // Made on the thread's first block, so it is gone before any static object that
@@ -82,7 +82,7 @@ void RecordPool::deallocateSlow(void* block, std::size_t size) noexcept {
         return;
     }
     const std::size_t c = classOf(size);
-    if (cache_.count[c] >= kKept) {
+    if (cache_.count[c] >= keptMost(c)) {
         ::operator delete(block);
         return;
     }
@@ -90,7 +90,7 @@ void RecordPool::deallocateSlow(void* block, std::size_t size) noexcept {
     kept->next = cache_.head[c];
     cache_.head[c] = kept;
     ++cache_.count[c];
-    poison(kept, (c + 1) * kGrain);
+    poison(kept, sizeOf(c));
 }
 
 unsigned RecordPool::kept(std::size_t size) {

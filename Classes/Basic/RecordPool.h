@@ -1,7 +1,7 @@
 #pragma once
-// Blocks for the record tree's small objects (records, values and their maps), kept per thread
-// for reuse: a packet body is about fifty of them, made and freed together, which the general
-// heap serves slowly once its own small caches overflow.
+// Blocks for the record tree's small objects (records and their maps), kept per thread for reuse:
+// a packet body is about thirty of them, made and freed together, which the general heap serves
+// slowly once its own small caches overflow.
 
 #include <cstddef>
 #include <cstdint>
@@ -19,7 +19,8 @@ class RecordPool {
 public:
     // Blocks of up to kLargest bytes come from the calling thread's cache, larger ones from the
     // heap. A block may be freed on any thread; each thread keeps at most kKept blocks of a size
-    // and hands the rest back to the heap, and frees its cache when it ends.
+    // (kKeptLarge above kLargestSmall) and hands the rest back to the heap, and frees its cache
+    // when it ends.
     static void* allocate(std::size_t size) {
 #ifndef RECORD_POOL_ASAN
         if (size <= kLargest) {
@@ -37,7 +38,7 @@ public:
 #ifndef RECORD_POOL_ASAN
         if (size <= kLargest && cache_.state == kArmed && block != nullptr) {
             const std::size_t c = classOf(size);
-            if (cache_.count[c] < kKept) {
+            if (cache_.count[c] < keptMost(c)) {
                 auto* kept = static_cast<Block*>(block);
                 kept->next = cache_.head[c];
                 cache_.head[c] = kept;
@@ -49,14 +50,21 @@ public:
         deallocateSlow(block, size);
     }
 
+    // Sizes in steps of kGrain up to kLargestSmall (records, small maps), then in steps of
+    // kLargeGrain up to kLargest (the map of a packet body's groups).
     static constexpr std::size_t kGrain = 16;
-    static constexpr std::size_t kLargest = 256;
+    static constexpr std::size_t kLargestSmall = 256;
+    static constexpr std::size_t kLargeGrain = 128;
+    static constexpr std::size_t kLargest = 2048;
     static constexpr unsigned kKept = 512;
+    static constexpr unsigned kKeptLarge = 32;
     // The blocks of that size the calling thread keeps now (for tests).
     static unsigned kept(std::size_t size);
 
 private:
-    static constexpr std::size_t kClasses = kLargest / kGrain;
+    static constexpr std::size_t kSmallClasses = kLargestSmall / kGrain;
+    static constexpr std::size_t kClasses =
+        kSmallClasses + (kLargest - kLargestSmall) / kLargeGrain;
     // A thread's cache: unused until its first block, armed while it may keep blocks, gone once
     // the thread's destructors have run.
     enum State : uint8_t { kUnused, kArmed, kGone };
@@ -75,7 +83,18 @@ private:
     static inline thread_local Cache cache_ = {};
 
     static std::size_t classOf(std::size_t size) {
-        return size == 0 ? 0 : (size - 1) / kGrain;
+        if (size <= kLargestSmall) {
+            return size == 0 ? 0 : (size - 1) / kGrain;
+        }
+        return kSmallClasses + (size - kLargestSmall - 1) / kLargeGrain;
+    }
+    // The size of every block of class c.
+    static std::size_t sizeOf(std::size_t c) {
+        return c < kSmallClasses ? (c + 1) * kGrain
+                                 : kLargestSmall + (c - kSmallClasses + 1) * kLargeGrain;
+    }
+    static unsigned keptMost(std::size_t c) {
+        return c < kSmallClasses ? kKept : kKeptLarge;
     }
     static void* allocateSlow(std::size_t size);
     static void deallocateSlow(void* block, std::size_t size) noexcept;

@@ -1,18 +1,31 @@
 #include "Basic/levelData.h"
 
 #include "Basic/NKTToolsEncrypt.h"
-#include "Basic/RecordMap.h"
+#include "Basic/RecordKey.h"
 
 #include <cstring>
+#include <utility>
 
 levelData::levelData(int seed, int key, bool obfuscated)
     : seed_(seed), key_(key), obfuscated_(obfuscated ? 1 : 0) {}
+
+levelData::~levelData() {
+    if (onHeap()) {
+        delete[] heap_;
+    }
+}
+
+levelData::levelData(levelData&& other) noexcept
+    : count_(std::exchange(other.count_, 0)), seed_(other.seed_), key_(other.key_),
+      obfuscated_(other.obfuscated_) {
+    std::memcpy(inline_, other.inline_, sizeof inline_);
+}
 
 const unsigned char* levelData::bytes() const {
     if (count_ <= 0) {
         return nullptr;
     }
-    return heap_ ? heap_.get() : inline_;
+    return onHeap() ? heap_ : inline_;
 }
 
 void levelData::store(std::string_view text) {
@@ -20,11 +33,14 @@ void levelData::store(std::string_view text) {
         return;
     }
     const size_t size = text.size() + 1;
-    unsigned char* target = inline_;
-    std::unique_ptr<unsigned char[]> fresh;
-    if (size > kInlineBytes) {
-        fresh.reset(new unsigned char[size]);
-        target = fresh.get();
+    // Made before the old bytes go, so a failed allocation keeps the stored value.
+    unsigned char* fresh = size > kInlineBytes ? new unsigned char[size] : nullptr;
+    if (onHeap()) {
+        delete[] heap_;
+    }
+    unsigned char* target = fresh != nullptr ? fresh : inline_;
+    if (fresh != nullptr) {
+        heap_ = fresh;
     }
     recordkey::copyShort(target, text.data(), text.size());
     target[text.size()] = 0;
@@ -33,7 +49,6 @@ void levelData::store(std::string_view text) {
         scrambler.SetNewEncryptKey(seed_, key_, 0);
         scrambler.EncryptUp(target, target, size);
     }
-    heap_ = std::move(fresh);
     count_ = static_cast<int32_t>(size);
 }
 

@@ -1,24 +1,35 @@
 #pragma once
 // One stored value of a record: the text's bytes with their terminating NUL. With the
 // obfuscated flag set the bytes, NUL included, stay scrambled with the value key in memory.
+// Values live in their record's map slots.
 
-#include "Basic/RecordPool.h"
+#include "Basic/RecordKey.h"
 
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <string_view>
 
 class levelData {
 public:
     levelData(int seed, int key, bool obfuscated);
+    // The same, then store(text).
+    levelData(int seed, int key, bool obfuscated, std::string_view text)
+        : seed_(seed), key_(key), obfuscated_(obfuscated ? 1 : 0) {
+        // The common value, a short clear text, is copied here without a call.
+        if (!obfuscated && !text.empty() && text.size() < kInlineBytes) {
+            recordkey::copyShort(inline_, text.data(), text.size());
+            inline_[text.size()] = 0;
+            count_ = static_cast<int32_t>(text.size() + 1);
+        } else {
+            store(text);
+        }
+    }
+    ~levelData();
     levelData(const levelData&) = delete;
     levelData& operator=(const levelData&) = delete;
-
-    static void* operator new(std::size_t size) { return RecordPool::allocate(size); }
-    static void operator delete(void* block, std::size_t size) {
-        RecordPool::deallocate(block, size);
-    }
+    // The source is left without bytes (the map moves values when it grows or removes one).
+    levelData(levelData&& other) noexcept;
+    levelData& operator=(levelData&&) = delete;
 
     // An empty text stores no bytes (a stored value stays).
     void store(std::string_view text);
@@ -39,8 +50,12 @@ private:
     // packet then costs no allocation per value.
     static constexpr size_t kInlineBytes = 16;
 
-    unsigned char inline_[kInlineBytes];
-    std::unique_ptr<unsigned char[]> heap_; // values longer than the inline room
+    bool onHeap() const { return count_ > static_cast<int32_t>(kInlineBytes); }
+
+    union {
+        unsigned char inline_[kInlineBytes];
+        unsigned char* heap_; // values longer than the inline room
+    };
     int32_t count_ = 0;
     int32_t seed_;
     int32_t key_;

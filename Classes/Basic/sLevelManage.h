@@ -8,7 +8,7 @@
 
 class sLevelManage : public def {
 public:
-    using ManagerMap = RecordMap<LevelManage>;
+    using ManagerMap = RecordMap<std::unique_ptr<LevelManage>>;
 
     sLevelManage();
     ~sLevelManage() override;

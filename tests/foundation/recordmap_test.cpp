@@ -1,6 +1,7 @@
 // The record tree's own hash map against std::map as the model: inserts, refusals, removals (the
 // backward shift must keep every other key findable), growth and iteration.
 #include "Basic/RecordMap.h"
+#include "Basic/levelData.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +16,8 @@ struct Value {
     int n;
 };
 
-void expectSame(const RecordMap<Value>& map, const std::map<std::string, int>& model) {
+void expectSame(const RecordMap<std::unique_ptr<Value>>& map,
+                const std::map<std::string, int>& model) {
     ASSERT_EQ(map.size(), model.size());
     EXPECT_EQ(map.empty(), model.empty());
     std::map<std::string, int> seen;
@@ -31,7 +33,7 @@ void expectSame(const RecordMap<Value>& map, const std::map<std::string, int>& m
 }
 
 TEST(RecordMap, FollowsAnOrderedModelThroughInsertsAndRemovals) {
-    RecordMap<Value> map;
+    RecordMap<std::unique_ptr<Value>> map;
     std::map<std::string, int> model;
     EXPECT_EQ(map.begin(), map.end());
     EXPECT_EQ(map.get("absent"), nullptr);
@@ -74,7 +76,7 @@ TEST(RecordMap, FollowsAnOrderedModelThroughInsertsAndRemovals) {
 }
 
 TEST(RecordMap, ReserveKeepsEveryEntryAndMovesCarryThem) {
-    RecordMap<Value> map;
+    RecordMap<std::unique_ptr<Value>> map;
     std::map<std::string, int> model;
     for (int i = 0; i < 5; ++i) {
         auto value = std::make_unique<Value>(i);
@@ -84,12 +86,74 @@ TEST(RecordMap, ReserveKeepsEveryEntryAndMovesCarryThem) {
     map.reserve(100);
     expectSame(map, model);
 
-    RecordMap<Value> moved(std::move(map));
+    RecordMap<std::unique_ptr<Value>> moved(std::move(map));
     expectSame(moved, model);
     EXPECT_TRUE(map.empty()); // NOLINT(bugprone-use-after-move): a moved-from map is empty
-    RecordMap<Value> assigned;
+    RecordMap<std::unique_ptr<Value>> assigned;
     assigned = std::move(moved);
     expectSame(assigned, model);
+}
+
+// Values kept in the slots move with them when the map grows and when a removal shifts entries
+// back; keys and values too long to stay inline keep their own bytes through every move.
+TEST(RecordMap, ValuesInTheSlotsMoveWithGrowthAndRemovals) {
+    RecordMap<levelData> map;
+    std::map<std::string, std::string> model;
+    const auto check = [&] {
+        ASSERT_EQ(map.size(), model.size());
+        for (const auto& [key, text] : model) {
+            const levelData* value = map.value(key);
+            ASSERT_NE(value, nullptr) << key;
+            EXPECT_EQ(value->read(), text) << key;
+            EXPECT_EQ(map.at(key).read(), text);
+        }
+        size_t seen = 0;
+        for (const auto& [key, value] : map) {
+            EXPECT_EQ(model.at(key.str()), value.read());
+            ++seen;
+        }
+        EXPECT_EQ(seen, model.size());
+    };
+    for (int i = 0; i < 200; ++i) {
+        const std::string key = std::string(static_cast<size_t>(i % 40), 'k') + std::to_string(i);
+        const std::string text = std::string(static_cast<size_t>(i % 37), 'v') + std::to_string(i);
+        const bool hidden = i % 3 == 0;
+        ASSERT_NE(map.emplace(key, 7, 9, hidden, text), nullptr);
+        EXPECT_EQ(map.emplace(key, 7, 9, hidden, "other"), nullptr); // the first value stays
+        model.emplace(key, text);
+    }
+    check();
+    for (int i = 0; i < 200; i += 3) {
+        const std::string key = std::string(static_cast<size_t>(i % 40), 'k') + std::to_string(i);
+        EXPECT_EQ(map.erase(key), 1u);
+        model.erase(key);
+    }
+    check();
+    // A value changed in place from inline to its own bytes and back.
+    levelData* value = map.value(model.begin()->first);
+    value->store(std::string(50, 'x'));
+    value->store("y");
+    model.begin()->second = "y";
+    check();
+    map.clear();
+    model.clear();
+    check();
+}
+
+TEST(RecordKey, ShortKeysInsideLongOnesOwnedAndMovesEmptyTheSource) {
+    for (const size_t length :
+         {size_t{0}, size_t{1}, RecordKey::kInline, RecordKey::kInline + 1, size_t{100}}) {
+        const std::string text(length, 'q');
+        RecordKey key(text);
+        EXPECT_EQ(key.size(), length);
+        EXPECT_EQ(key.view(), text);
+        EXPECT_EQ(std::string(key.c_str()), text); // always ends with a NUL
+        EXPECT_TRUE(key == text);
+        RecordKey moved(std::move(key));
+        EXPECT_EQ(moved.str(), text);
+        EXPECT_TRUE(key.empty()); // NOLINT(bugprone-use-after-move): a moved-from key is empty
+        EXPECT_STREQ(key.c_str(), "");
+    }
 }
 
 } // namespace

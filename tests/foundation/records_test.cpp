@@ -99,7 +99,7 @@ TEST_P(RecordTest, ValuesOfEveryLengthReadAndWriteBack) {
         auto r = make();
         ASSERT_EQ(r->insert("k", value), 1);
         EXPECT_EQ(r->getStrValue("k"), value);
-        EXPECT_EQ(r->entries()->at("k")->byteCount(), static_cast<int>(length + 1));
+        EXPECT_EQ(r->entries()->at("k").byteCount(), static_cast<int>(length + 1));
         std::unique_ptr<char[]> text(r->getBuffer(BUFFER_TEXT));
         EXPECT_EQ(std::string(text.get()), "k," + value);
         ASSERT_EQ(r->changeStrValue("k", other), 1);
@@ -176,7 +176,7 @@ TEST(RecordObfuscation, StoredBytesAreScrambledAndReadsLeaveThemAlone) {
         r->insert("name", "Tom");
         r->insert("money", 120);
     }
-    const levelData* stored = hidden.entries()->at("name").get();
+    const levelData* stored = &hidden.entries()->at("name");
     ASSERT_EQ(4, stored->byteCount());
     EXPECT_TRUE(stored->obfuscated());
     EXPECT_NE(0, std::memcmp(stored->bytes(), "Tom", 4));
@@ -184,7 +184,7 @@ TEST(RecordObfuscation, StoredBytesAreScrambledAndReadsLeaveThemAlone) {
     EXPECT_EQ("Tom", hidden.finds("name"));
     EXPECT_EQ("Tom", hidden.finds("name"));
     EXPECT_EQ(before, std::string(reinterpret_cast<const char*>(stored->bytes()), 4));
-    EXPECT_EQ(0, std::memcmp(plain.entries()->at("name")->bytes(), "Tom", 4));
+    EXPECT_EQ(0, std::memcmp(plain.entries()->at("name").bytes(), "Tom", 4));
     EXPECT_EQ(plain.getIntValue("money"), hidden.getIntValue("money"));
 
     // Reads do not write, so two threads may read one obfuscated record at once.

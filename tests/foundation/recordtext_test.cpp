@@ -1,14 +1,18 @@
 #include "Basic/EncryptKeys.h"
 #include "Basic/LevelManage.h"
 #include "Basic/Levels.h"
+#include "Basic/RecordCut.h"
+#include "Basic/TextCut.h"
 #include "Basic/sLevelManage.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <random>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -18,7 +22,7 @@ Pairs pairsOf(const Levels& r) {
     Pairs p;
     if (r.entries() != nullptr) {
         for (const auto& e : *r.entries()) {
-            p[e.first] = e.second->read();
+            p[e.first] = e.second.read();
         }
     }
     return p;
@@ -145,6 +149,112 @@ TEST(RecordText, ManagerReaderTable) {
     EXPECT_TRUE(m.setBuffer("[h=b,2]", false, BUFFER_TEXT));
     EXPECT_EQ(2u, m.groups().size());
     EXPECT_FALSE(m.setBuffer("[h=c,3]", false, BUFFER_TEXT));
+}
+
+// The manager reader as the string functions spell it out, the oracle for the reader's own
+// cutting: groups read before a refusal stay, the refused one does not.
+bool referenceRead(std::string rest, std::map<std::string, Pairs>& groups) {
+    for (;;) {
+        const std::string part = mid(rest, '[', ']', true);
+        std::string inside = part;
+        const std::string name = jumpString(inside, '=');
+        Pairs pairs;
+        while (!inside.empty()) {
+            const std::string key = jumpString(inside, ',');
+            if (inside.empty()) {
+                return false;
+            }
+            const std::string value = jumpString(inside, ',');
+            if (!pairs.emplace(key, value).second) {
+                return false;
+            }
+        }
+        if (!groups.emplace(name, pairs).second) {
+            return false;
+        }
+        rest.erase(0, std::min(part.size() + 2, rest.size()));
+        if (rest.empty()) {
+            return true;
+        }
+    }
+}
+
+// Packet-like texts and damaged ones: groups of every length around the reader's sixteen-byte
+// blocks, names with commas, '=' first, missing or early brackets, more commas than it tracks at
+// once, keys and values too long to stay inline.
+TEST(RecordText, ManagerReaderCutsAsTheStringFunctions) {
+    std::mt19937 random(11);
+    const auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+    const char* const pieces[] = {
+        "[", "]",   "=", ",", ",", "a", "k", "7", "PokerPoint", "g1", "a-value-longer-than-sixteen",
+        "",  "x,y", "]["};
+    std::vector<std::string> texts = {"[g=a,1]",   "[g=a,1]]", "[[g=a,1]",       "[g=,a,1]",
+                                      "[g,h=a,1]", "[g==a,1]", "[g=a,1][g=b,2]", "x[g=a,1][h=b,2]"};
+    for (int i = 0; i < 3000; ++i) {
+        std::string text;
+        if (i % 2 == 0) {
+            for (int g = pick(20); g > 0; --g) {
+                text += "[G" + std::to_string(pick(30)) + "=";
+                for (int e = pick(i % 10 == 0 ? 80 : 5); e > 0; --e) {
+                    text += "k" + std::to_string(pick(90)) + "," + std::string(pick(24), 'v') + ",";
+                }
+                if (!text.empty() && text.back() == ',' && pick(4) != 0) {
+                    text.pop_back();
+                }
+                if (pick(12) != 0) {
+                    text += "]";
+                }
+            }
+        } else {
+            for (int n = pick(30); n > 0; --n) {
+                text += pieces[pick(static_cast<int>(sizeof pieces / sizeof *pieces))];
+            }
+        }
+        texts.push_back(text);
+    }
+    for (const std::string& text : texts) {
+        std::map<std::string, Pairs> expected;
+        const bool expectedOk = referenceRead(text, expected);
+        for (const bool hidden : {false, true}) {
+            LevelManage m;
+            m.setObfuscate(hidden);
+            ASSERT_EQ(expectedOk, m.setBuffer(text.c_str(), true, BUFFER_TEXT)) << text;
+            std::map<std::string, Pairs> got;
+            for (const auto& g : m.groups()) {
+                got[g.first] = pairsOf(*g.second);
+            }
+            ASSERT_EQ(expected, got) << text;
+        }
+    }
+}
+
+// The sixteen-byte scanning and the word scanning find the same bytes.
+TEST(RecordText, WideAndWordScanningAgree) {
+    std::mt19937 random(5);
+    for (int i = 0; i < 2000; ++i) {
+        std::string text(16 + random() % 70, 'a');
+        for (char& c : text) {
+            c = "a,]=["[random() % 5];
+        }
+        for (const char c : {',', ']', '='}) {
+            std::vector<size_t> wide;
+            std::vector<size_t> narrow;
+            recordcut::detail::eachNarrow(text, c, [&](size_t at) {
+                narrow.push_back(at);
+                return true;
+            });
+            if (!recordcut::detail::kWide) {
+                continue;
+            }
+            recordcut::detail::eachWide(text, c, [&](size_t at) {
+                wide.push_back(at);
+                return true;
+            });
+            ASSERT_EQ(narrow, wide) << text;
+            ASSERT_EQ(narrow.size(), recordcut::count(text, c)) << text;
+            ASSERT_EQ(narrow.empty() ? text.size() : narrow[0], recordcut::find(text, c)) << text;
+        }
+    }
 }
 
 TEST(RecordText, ManagerWriter) {

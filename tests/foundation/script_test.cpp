@@ -35,7 +35,7 @@ Groups contentOf(const LevelManage& m) {
         Pairs& p = c[g.first];
         if (g.second->entries() != nullptr) {
             for (const auto& e : *g.second->entries()) {
-                p[e.first] = e.second->read();
+                p[e.first] = e.second.read();
             }
         }
     }
@@ -164,7 +164,7 @@ TEST_F(ScriptTest, ObfuscatedManagersParseIntoObfuscatedRecords) {
     ASSERT_TRUE(m.analysis(fileOf("[a]\r\nk=secret;\r\n[end]\r\n[OVER]")));
     const Levels* a = m.getLevels("a");
     ASSERT_NE(nullptr, a);
-    EXPECT_TRUE(a->entries()->at("k")->obfuscated());
+    EXPECT_TRUE(a->entries()->at("k").obfuscated());
     EXPECT_EQ("secret", a->finds("k"));
 }
 

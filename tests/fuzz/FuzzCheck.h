@@ -30,7 +30,7 @@ inline Pairs pairsOf(const Levels& r) {
     Pairs p;
     if (r.entries() != nullptr) {
         for (const auto& e : *r.entries()) {
-            p[e.first] = e.second->read();
+            p[e.first] = e.second.read();
         }
     }
     return p;

@@ -46,7 +46,7 @@ std::map<std::string, std::map<std::string, std::string>> contentOf(const LevelM
         if (group.second->entries() == nullptr)
             continue;
         for (const auto& entry : *group.second->entries())
-            record[entry.first] = entry.second->read();
+            record[entry.first] = entry.second.read();
     }
     return all;
 }

@@ -61,7 +61,7 @@ bool sameContent(const LevelManage& a, const LevelManage& b, std::string& differ
     for (const auto& [name, record] : a.groups()) {
         const Levels* other = b.getLevels(name);
         if (other == nullptr) {
-            difference = "block [" + name + "] is missing";
+            difference = "block [" + name.str() + "] is missing";
             return false;
         }
         const Levels::EntryMap* mine = record->entries();
@@ -69,7 +69,7 @@ bool sameContent(const LevelManage& a, const LevelManage& b, std::string& differ
         size_t n = mine ? mine->size() : 0;
         size_t m = theirs ? theirs->size() : 0;
         if (n != m) {
-            difference = "block [" + name + "] has a different number of keys";
+            difference = "block [" + name.str() + "] has a different number of keys";
             return false;
         }
         if (mine == nullptr)
@@ -77,7 +77,7 @@ bool sameContent(const LevelManage& a, const LevelManage& b, std::string& differ
         for (const auto& entry : *mine) {
             const std::string& key = entry.first;
             if (theirs->count(key) == 0 || record->finds(key) != other->finds(key)) {
-                difference = "key " + key + " of block [" + name + "] reads back differently";
+                difference = "key " + key + " of block [" + name.str() + "] reads back differently";
                 return false;
             }
         }
