@@ -70,7 +70,7 @@ std::string levelData::read() const {
     return clear;
 }
 
-char* levelData::writeTo(char* out) const {
+char* levelData::writeToSlowly(char* out) const {
     const unsigned char* stored = bytes();
     if (stored == nullptr) {
         return out;
@@ -83,10 +83,5 @@ char* levelData::writeTo(char* out) const {
     } else {
         recordkey::copyShort(out, stored, size);
     }
-    // The text ends at its first NUL (the last of the bytes, unless the value holds one).
-    size_t length = 0;
-    while (length + 1 < size && out[length] != '\0') {
-        ++length;
-    }
-    return out + length;
+    return out + textLength(out, size);
 }

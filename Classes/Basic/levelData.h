@@ -38,7 +38,15 @@ public:
     std::string read() const;
     // Writes what read() answers at out and answers its end; writes up to byteCount() bytes
     // (the text and its NUL).
-    char* writeTo(char* out) const;
+    char* writeTo(char* out) const {
+        // The common value, a short clear text, is written here without a call.
+        if (obfuscated_ != 0 || onHeap() || count_ <= 0) {
+            return writeToSlowly(out);
+        }
+        const auto size = static_cast<size_t>(count_);
+        recordkey::copyShort(out, inline_, size);
+        return out + textLength(out, size);
+    }
 
     // Null when no bytes are stored.
     const unsigned char* bytes() const;
@@ -50,6 +58,16 @@ private:
     // packet then costs no allocation per value.
     static constexpr size_t kInlineBytes = 16;
 
+    char* writeToSlowly(char* out) const;
+    // The text of size bytes at out ends at its first NUL (the last byte, unless the value
+    // holds one).
+    static size_t textLength(const char* out, size_t size) {
+        size_t length = 0;
+        while (length + 1 < size && out[length] != '\0') {
+            ++length;
+        }
+        return length;
+    }
     bool onHeap() const { return count_ > static_cast<int32_t>(kInlineBytes); }
 
     union {
