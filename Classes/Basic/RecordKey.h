@@ -76,6 +76,19 @@ public:
     friend std::ostream& operator<<(std::ostream& out, const RecordKey& key) {
         return out << key.view();
     }
+    // Joined with texts as a string would be.
+    friend std::string operator+(const RecordKey& key, std::string_view text) {
+        std::string joined;
+        joined.reserve(key.size() + text.size());
+        return joined.append(key.view()).append(text);
+    }
+    friend std::string operator+(std::string_view text, const RecordKey& key) {
+        std::string joined;
+        joined.reserve(text.size() + key.size());
+        return joined.append(text).append(key.view());
+    }
+    friend std::string operator+(const RecordKey& key, char c) { return key.str() + c; }
+    friend std::string operator+(char c, const RecordKey& key) { return c + key.str(); }
 
 private:
     union {

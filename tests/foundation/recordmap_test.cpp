@@ -154,6 +154,14 @@ TEST(RecordKey, ShortKeysInsideLongOnesOwnedAndMovesEmptyTheSource) {
         EXPECT_TRUE(key.empty()); // NOLINT(bugprone-use-after-move): a moved-from key is empty
         EXPECT_STREQ(key.c_str(), "");
     }
+    // Callers join keys with texts as they did with string keys.
+    const RecordKey key("mode");
+    const std::string slash = "/";
+    EXPECT_EQ(key + slash + "7", "mode/7");
+    EXPECT_EQ("[" + key + ']', "[mode]");
+    EXPECT_EQ(slash + key, "/mode");
+    const std::string& copied = key;
+    EXPECT_EQ(copied, "mode");
 }
 
 } // namespace
