@@ -35,6 +35,7 @@
 #include "support/ServiceRecorders.h"
 #include "table/CardText.h"
 #include "table/TableFixture.h"
+#include "table/TableScreenView.h"
 
 #include <gtest/gtest.h>
 
@@ -107,35 +108,8 @@ protected:
         return made;
     }
 
-    // One seat as a player sees it: name, score, owner frame, ready sign, state icon, grey.
-    std::string seat(int view) const {
-        PlayerUI* s = screen_->getSeatWidget(view);
-        if (s == nullptr)
-            return "<no widget>";
-        hostkit::Node* layout = s->getSeatLayout();
-        if (!s->isVisible() || !layout->isVisible())
-            return "hidden";
-        auto* name = dynamic_cast<hostkit::Text*>(layout->findByName("name"));
-        auto* score = dynamic_cast<hostkit::BitmapText*>(layout->findByName("jifenshu"));
-        auto* frame = dynamic_cast<hostkit::Image*>(layout->findByName("biankuang"));
-        auto* state = dynamic_cast<hostkit::Image*>(layout->findByName("zhuangtai"));
-        std::string out = (name ? name->text() : "?") + " " + (score ? score->text() : "?");
-        if (frame && frame->pictureName() == "game/Avatarbox_1.png")
-            out += " owner";
-        if (layout->findByName("zhunbei")->isVisible())
-            out += " ready";
-        if (state && state->isVisible())
-            out += " " + state->pictureName().substr(5, state->pictureName().size() - 9);
-        if (layout->findByName("Sprite")->color().r == 128)
-            out += " grey";
-        return out;
-    }
-    Lines seats() const {
-        Lines out;
-        for (int v = 0; v < GameTableUI::kSeatWidgets; ++v)
-            out.push_back(seat(v));
-        return out;
-    }
+    std::string seat(int view) const { return tabletest::seatLine(*screen_, view); }
+    Lines seats() const { return tabletest::seatLines(*screen_); }
     Lines sentIds() const {
         Lines out;
         for (const tabletest::Sent& s : config_.sent)

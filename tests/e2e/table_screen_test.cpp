@@ -1,0 +1,500 @@
+// The table screen on the game scene against the stand-in servers, tapped the way a player
+// taps it: the player enters a two-, three- and four-seat room through the join dialog, the
+// others sit down and get ready from their own clients (or as bots), and the seats show at their
+// mapped views; the avatar's information popup; the table panel around the screen; the sounds
+// of ready, a phrase and the deal; the exit button outside and inside a round with the dissolve
+// prompt and a refusal; ready after a return sends nothing; a room of another size is left at
+// once; the first round's room-card cost rises over the owner's table.
+
+#include "Basic/sLevelManage.h"
+#include "CConfig/CCConfig.h"
+#include "CConfig/CCSceneList.h"
+#include "CConfig/cAutoFun.h"
+#include "CilentComm/SocketClient/MessageIds.h"
+#include "CommonUIFile/CreateRoomLayer.h"
+#include "CommonUIFile/GameLayer.h"
+#include "CommonUIFile/GamePromptLayer.h"
+#include "CommonUIFile/JoinGameLayer.h"
+#include "CommonUIFile/ModeSelectLayer.h"
+#include "DBConfig/DBConfig.h"
+#include "GUI/XMessagebox.h"
+#include "GameTable/GPoker/GPokerPlayerInfoLayer.h"
+#include "GameTable/GPoker/GameTableUI.h"
+#include "GameTable/GPoker/ObjGPoker.h"
+#include "GameTable/GPoker/PlayerUI.h"
+#include "Interface/RoomLogic.h"
+#include "Scene/GameScene.h"
+#include "Scene/HallLayer.h"
+#include "hostkit/files/Settings.h"
+#include "hostkit/scene/Label.h"
+#include "hostkit/scene/Sprite.h"
+#include "hostkit/ui/Button.h"
+#include "hostkit/ui/Texts.h"
+#include "localserver/LocalServers.h"
+#include "playerdb/SeatManager.h"
+#include "playerdb/cPlayer.h"
+#include "server/RawClient.h"
+#include "support/FrameDriver.h"
+#include "support/LobbyLogin.h"
+#include "support/RoomFixture.h"
+#include "support/ServiceRecorders.h"
+#include "table/TableScreenView.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using GPoker::GameTableUI;
+using localserver::kLoginServer;
+using localserver::LocalServers;
+using servertest::RawClient;
+using Lines = std::vector<std::string>;
+
+RoomLogic& logic() {
+    return *RoomLogic::getSingletonPtr();
+}
+
+class TableScreenE2E : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Singleton<cAutoFun>::mSingleton->clear();
+        hostkit::Settings::get().setBool("CloseSocket", false);
+        hostkit::Settings::get().setBool("_SOUND_VOL", true);
+        scenes_.setSceneMaker(CCSceneList::SceneId_Login, [this] {
+            login_ = hostkit::create<roomtest::RecordingScene>();
+            return login_;
+        });
+        ASSERT_TRUE(db_.LoadAutoSpript("Script/DBConfigAuto.txt"));
+        ASSERT_TRUE(db_.LoadHttpUpAutoSpript("DBHttpUpConfigAuto.txt"));
+        // The room logic goes with each test's configuration singleton, and with it the table
+        // factory the registrar bound when the program was loaded.
+        logic().BindGame("GPoker", &ObjGPoker::createTable);
+        servers_ = std::make_unique<LocalServers>();
+        std::string error;
+        ASSERT_TRUE(servers_->start(&error)) << error;
+        for (const char* name : {"ann", "bob", "cy"}) {
+            localserver::AccountInfo info;
+            info.account = name;
+            info.password = std::string("pw-") + name;
+            info.nickname = std::string("Nick-") + name;
+            info.cards = 10;
+            info.gold = 1000;
+            servers_->addAccount(info);
+        }
+        std::string token;
+        ASSERT_TRUE(
+            lobbytest::logInAnn(driver_, scenes_, config_, player_, servers_->loginPort(), &token));
+        auto& handlers = *Singleton<cAutoFun>::mSingleton;
+        bool answered = false;
+        handlers.insert(MSG_SERVER_TABLE_ANSWER, [&](sMap* packet) {
+            config_.setAllGameSrvIPData(dynamic_cast<sLevelManage*>(config_.getPack(packet)));
+            answered = true;
+            return 1;
+        });
+        ASSERT_EQ(config_.Sends(MSG_SERVER_TABLE, token), 1);
+        ASSERT_TRUE(driver_.pumpUntil([&] { return answered; }));
+        handlers.erase(MSG_SERVER_TABLE_ANSWER);
+        player_.setPassword("pw-ann");
+        player_.setHeadUrl("http://127.0.0.1:1/ann.png");
+        scenes_.witchScene(CCSceneList::SceneId_Game, false);
+        driver_.step(2);
+        ASSERT_NE(hall(), nullptr);
+        // The manual clock runs for seconds at a time here: no late ping answer may reopen the
+        // hall under the table.
+        config_.setPingSuspended(true);
+    }
+    void TearDown() override {
+        config_.clear();
+        servers_->stop();
+        Singleton<cAutoFun>::mSingleton->clear();
+        XMessagebox::destroyInstance();
+        db_.setDialogRoot(nullptr);
+        logic().clearMode();
+    }
+
+    GameScene* game() const { return dynamic_cast<GameScene*>(driver_.scene()); }
+    HallLayer* hall() const { return game() ? game()->getHallLayer() : nullptr; }
+    hostkit::Node* homePanel() const {
+        return hall() ? hall()->childByTag(HallLayer::kHomePanelTag) : nullptr;
+    }
+    GameTableUI* table() const {
+        GameLayer* panel = game() ? game()->getGameLayer() : nullptr;
+        return panel ? dynamic_cast<GameTableUI*>(panel->childByName(GameLayer::kTableName))
+                     : nullptr;
+    }
+    std::string text(const char* key) { return db_.getText2(key, "Text_China"); }
+
+    void tap(hostkit::Node* node) {
+        ASSERT_NE(node, nullptr);
+        driver_.tap(hktest::FrameDriver::centreOf(node));
+        driver_.step();
+    }
+    void tapIn(hostkit::Node* parent, const std::string& name) {
+        ASSERT_NE(parent, nullptr) << name;
+        tap(parent->findByName(name));
+    }
+    template <class T>
+    static T* visibleChild(hostkit::Node* parent) {
+        T* found = nullptr;
+        for (hostkit::Node* c : parent ? parent->children() : std::vector<hostkit::Node*>())
+            if (auto* t = dynamic_cast<T*>(c); t != nullptr && t->isVisible())
+                found = t;
+        return found;
+    }
+
+    // Cy opens a room of that size on game server 0 from her own client; its number.
+    std::string cyOpens(int size) {
+        EXPECT_TRUE(cy_.connect(servers_->gamePort(0)));
+        cy_.account = "cy";
+        EXPECT_TRUE(cy_.send(MSG_LOGIN, "cy", "name,cy,pass,pw-cy"));
+        servertest::Answer a;
+        EXPECT_TRUE(cy_.receiveId(MSG_LOGIN_OK, a));
+        EXPECT_TRUE(cy_.send(MSG_CREATE_ROOM, "cy",
+                             "GameNumber,10,SelectHorse,0,HorseSuit,4,HorsePoint,10,RoomMode," +
+                                 std::to_string(size - 1) + ",head,http://127.0.0.1:1/c.png"));
+        EXPECT_TRUE(cy_.receiveId(MSG_CREATE_ROOM_OK, a));
+        return a.value("roomNumber");
+    }
+    // Bob sits down in the room from his own client.
+    void bobJoins(const std::string& room, int size) {
+        ASSERT_TRUE(bob_.connect(servers_->gamePort(0)));
+        bob_.account = "bob";
+        ASSERT_TRUE(bob_.send(MSG_LOGIN, "bob", "name,bob,pass,pw-bob"));
+        servertest::Answer a;
+        ASSERT_TRUE(bob_.receiveId(MSG_LOGIN_OK, a));
+        ASSERT_TRUE(bob_.send(MSG_JOIN_ROOM, "bob",
+                              "roomNumber," + room +
+                                  ",roomPassword,0,head,http://127.0.0.1:1/b.png,RoomMode," +
+                                  std::to_string(size - 1)));
+        ASSERT_TRUE(bob_.receiveId(MSG_JOIN_ROOM_OK, a));
+    }
+    // The home panel's join button and the room's digits on the keypad; the table screen.
+    GameTableUI* joinByNumber(const std::string& room) {
+        tapIn(homePanel(), "jiaru");
+        auto* join = visibleChild<JoinGameLayer>(homePanel());
+        EXPECT_NE(join, nullptr);
+        if (join == nullptr)
+            return nullptr;
+        driver_.step(30);
+        for (char d : room)
+            tapIn(join->getKeypad(), std::string(1, d));
+        EXPECT_TRUE(driver_.pumpUntil([&] { return hall() == nullptr && table() != nullptr; }))
+            << "the table in place of the hall";
+        return table();
+    }
+    // The home panel's create button, the chooser's size, the dialog's confirm.
+    GameTableUI* createRoom(int size) {
+        tapIn(homePanel(), "kaifang");
+        auto* chooser = visibleChild<ModeSelectLayer>(homePanel());
+        EXPECT_NE(chooser, nullptr);
+        if (chooser == nullptr)
+            return nullptr;
+        tapIn(chooser, std::to_string(size));
+        driver_.step(30);
+        auto* dialog = visibleChild<CreateRoomLayer>(homePanel());
+        EXPECT_NE(dialog, nullptr);
+        if (dialog == nullptr)
+            return nullptr;
+        tapIn(dialog, "queding");
+        EXPECT_TRUE(driver_.pumpUntil([&] { return hall() == nullptr && table() != nullptr; }))
+            << "the table in place of the hall";
+        return table();
+    }
+    bool seatsShow(const Lines& expected) {
+        const bool shown = driver_.pumpUntil([&] {
+            GameTableUI* t = table();
+            return t != nullptr && tabletest::seatLines(*t) == expected;
+        });
+        if (!shown && table() != nullptr) {
+            EXPECT_EQ(tabletest::seatLines(*table()), expected);
+        }
+        return shown;
+    }
+    // Every packet the player sent to the game server before this one has arrived too.
+    void sentBarrier() {
+        const size_t pings = servers_->receivedCount(0, MSG_PING);
+        ASSERT_EQ(config_.Sends(MSG_PING, "ann"), 1);
+        ASSERT_TRUE(servers_->awaitReceived(0, MSG_PING, pings + 1));
+    }
+    GamePromptLayer* quitPrompt() const {
+        return dynamic_cast<GamePromptLayer*>(
+            driver_.scene()->childByName(GameTableUI::kQuitPromptName));
+    }
+    static bool played(const std::string& file) {
+        const Lines effects = hktest::playedEffects();
+        return std::any_of(effects.begin(), effects.end(), [&](const std::string& e) {
+            return e.size() >= file.size() &&
+                   e.compare(e.size() - file.size(), file.size(), file) == 0;
+        });
+    }
+    // Everybody else ready: the raw clients say so, the bots are ready once the table is full.
+    void othersReady(bool bob) {
+        ASSERT_TRUE(cy_.send(MSG_READY, "cy", "Account,cy"));
+        if (bob) {
+            ASSERT_TRUE(bob_.send(MSG_READY, "bob", "Account,bob"));
+        }
+    }
+
+    hktest::FrameDriver driver_;
+    hktest::ServiceScope services_;
+    CCSceneList scenes_;
+    CCConfig config_;
+    cPlayer player_;
+    DBConfig db_;
+    std::unique_ptr<LocalServers> servers_;
+    roomtest::RecordingScene* login_ = nullptr;
+    RawClient cy_;
+    RawClient bob_;
+};
+
+struct SizeCase {
+    int size;
+    Lines seated; // the seats once everybody sat down
+    Lines ready;  // once the others are ready
+    int cyView;
+};
+
+class EachTableSize : public TableScreenE2E, public ::testing::WithParamInterface<SizeCase> {};
+
+// Ann takes seat 1 of cy's room; bob seat 2 and a bot seat 3 where the table has them. The
+// others get ready; ann's tap on ready sends 20001 and the deal comes.
+TEST_P(EachTableSize, TheOthersSitDownAndGetReadyAtTheirViews) {
+    const SizeCase c = GetParam();
+    const std::string room = cyOpens(c.size);
+    ASSERT_EQ(room.size(), 6u);
+    GameTableUI* screen = joinByNumber(room);
+    ASSERT_NE(screen, nullptr);
+    hostkit::RefPtr<GameTableUI> keep(screen);
+    if (c.size >= 3)
+        bobJoins(room, c.size);
+    if (c.size == 4) {
+        ASSERT_EQ(servers_->addBots(room), 1);
+    }
+    ASSERT_TRUE(seatsShow(c.seated));
+    EXPECT_FALSE(screen->getInviteButton()->isVisible()) << "a full table";
+    ASSERT_TRUE(screen->getReadyButton()->isVisible());
+    EXPECT_EQ(screen->getSeatWidget(c.cyView)->GetUserAccount(), "cy");
+
+    // The table panel around the screen.
+    GameLayer* panel = game()->getGameLayer();
+    auto* number = dynamic_cast<hostkit::Text*>(panel->findByName("hao"));
+    ASSERT_NE(number, nullptr);
+    EXPECT_EQ(number->text(), room);
+    Lines labels;
+    for (hostkit::Node* child : panel->getRoot()->children())
+        if (auto* label = dynamic_cast<hostkit::Label*>(child))
+            labels.push_back(label->text());
+    EXPECT_EQ(labels, (Lines{"模式:", std::to_string(c.size) + "人", "局数:", "10局"}));
+
+    othersReady(c.size >= 3);
+    ASSERT_TRUE(seatsShow(c.ready));
+
+    const size_t readies = servers_->receivedCount(0, MSG_READY);
+    tap(screen->getReadyButton());
+    EXPECT_FALSE(screen->getReadyButton()->isVisible());
+    EXPECT_TRUE(played("click02.wav"));
+    ASSERT_TRUE(servers_->awaitReceived(0, MSG_READY, readies + 1));
+    ASSERT_TRUE(driver_.pumpUntil([&] { return screen->getIsInGame(); })) << "the deal";
+    EXPECT_TRUE(played("new.mp3"));
+    EXPECT_FALSE(screen->getReadyButton()->isVisible());
+    EXPECT_FALSE(screen->getInviteButton()->isVisible());
+    EXPECT_TRUE(hostkit::messageBoxes().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, EachTableSize,
+    ::testing::Values(
+        SizeCase{2,
+                 {"Nick-a... 0", "hidden", "Nick-c... 0 owner", "hidden"},
+                 {"Nick-a... 0", "hidden", "Nick-c... 0 owner ready", "hidden"},
+                 2},
+        SizeCase{3,
+                 {"Nick-a... 0", "Nick-b... 0", "hidden", "Nick-c... 0 owner"},
+                 {"Nick-a... 0", "Nick-b... 0 ready", "hidden", "Nick-c... 0 owner ready"},
+                 3},
+        SizeCase{4,
+                 {"Nick-a... 0", "Nick-b... 0", "Bot4 0 ready", "Nick-c... 0 owner"},
+                 {"Nick-a... 0", "Nick-b... 0 ready", "Bot4 0 ready", "Nick-c... 0 owner ready"},
+                 3}),
+    [](const ::testing::TestParamInfo<SizeCase>& size) {
+        return std::to_string(size.param.size) + "Seats";
+    });
+
+// A tap on cy's avatar opens her information; a second tap closes it. A phrase of hers shows its
+// bubble on her seat with its sounds.
+TEST_F(TableScreenE2E, AvatarPopupPhraseAndAPlayerWhoDrops) {
+    const std::string room = cyOpens(3);
+    GameTableUI* screen = joinByNumber(room);
+    ASSERT_NE(screen, nullptr);
+    hostkit::RefPtr<GameTableUI> keep(screen);
+    bobJoins(room, 3);
+    ASSERT_TRUE(seatsShow({"Nick-a... 0", "Nick-b... 0", "hidden", "Nick-c... 0 owner"}));
+
+    GPoker::PlayerUI* cy = screen->getSeatWidget(3);
+    tapIn(cy->getSeatLayout(), "touxiang");
+    auto* info = dynamic_cast<GPoker::GPokerPlayerInfoLayer*>(
+        cy->parent()->childByName(GameTableUI::kPlayerInfoName));
+    ASSERT_NE(info, nullptr);
+    auto* name = dynamic_cast<hostkit::Text*>(info->findByName("wanjia1")->findByName("name"));
+    ASSERT_NE(name, nullptr);
+    EXPECT_EQ(name->text(), "Nick-c...");
+    auto* address = dynamic_cast<hostkit::Text*>(info->findByName("ip")->findByName("Text"));
+    ASSERT_NE(address, nullptr);
+    EXPECT_EQ(address->text(), cy->getIPAddress());
+    EXPECT_FALSE(cy->getIPAddress().empty());
+    tapIn(cy->getSeatLayout(), "touxiang");
+    EXPECT_EQ(cy->parent()->childByName(GameTableUI::kPlayerInfoName), nullptr);
+
+    ASSERT_TRUE(cy_.send(MSG_CHAT, "cy", "Account,cy,ChatID,3,Sex,2"));
+    hostkit::Node* bubble = cy->getSeatLayout()->findByName("liaotian");
+    ASSERT_TRUE(driver_.pumpUntil([&] { return bubble->isVisible(); }));
+    EXPECT_TRUE(played("chat_3_woman.wav"));
+    EXPECT_TRUE(played("word3.mp3"));
+    driver_.advance(2.2);
+    EXPECT_FALSE(bubble->isVisible());
+
+    // Between rounds a player whose link drops leaves the table.
+    ASSERT_TRUE(servers_->dropClient(0, "bob"));
+    ASSERT_TRUE(seatsShow({"Nick-a... 0", "hidden", "hidden", "Nick-c... 0 owner"}));
+    EXPECT_TRUE(screen->getInviteButton()->isVisible());
+}
+
+// Between rounds exit leaves the room at once and the hall comes back.
+TEST_F(TableScreenE2E, ExitBetweenRoundsLeavesAtOnce) {
+    const std::string room = cyOpens(2);
+    GameTableUI* screen = joinByNumber(room);
+    ASSERT_NE(screen, nullptr);
+    ASSERT_TRUE(seatsShow({"Nick-a... 0", "hidden", "Nick-c... 0 owner", "hidden"}));
+    config_.setResumeAnswer(new sLevelManage());
+    tap(screen->getExitButton());
+    EXPECT_EQ(quitPrompt(), nullptr);
+    EXPECT_EQ(config_.getResumeAnswer(), nullptr);
+    ASSERT_TRUE(servers_->awaitReceived(0, MSG_LEAVE_ROOM, 1));
+    ASSERT_TRUE(driver_.pumpUntil([&] { return hall() != nullptr; })) << "back in the hall";
+    EXPECT_EQ(game()->getGameLayer(), nullptr);
+    EXPECT_EQ(player_.getRoomNumber(), "nullptr");
+    EXPECT_EQ(player_.getSeats(), nullptr);
+    EXPECT_TRUE(hostkit::messageBoxes().empty());
+}
+
+// In a round exit asks first ("Question_7" with others online): once however often it is
+// pressed, no sends nothing, yes asks to dissolve; a player's refusal leaves the table as it was.
+TEST_F(TableScreenE2E, ExitInARoundAsksToDissolve) {
+    const std::string room = cyOpens(3);
+    GameTableUI* screen = joinByNumber(room);
+    ASSERT_NE(screen, nullptr);
+    hostkit::RefPtr<GameTableUI> keep(screen);
+    bobJoins(room, 3);
+    ASSERT_TRUE(seatsShow({"Nick-a... 0", "Nick-b... 0", "hidden", "Nick-c... 0 owner"}));
+    othersReady(true);
+    tap(screen->getReadyButton());
+    ASSERT_TRUE(driver_.pumpUntil([&] { return screen->getIsInGame(); })) << "the deal";
+
+    tap(screen->getExitButton());
+    ASSERT_NE(quitPrompt(), nullptr);
+    EXPECT_EQ(quitPrompt()->getContentText()->text(), text("Question_7"));
+    tap(screen->getExitButton());
+    size_t prompts = 0;
+    for (hostkit::Node* child : driver_.scene()->children())
+        prompts += dynamic_cast<GamePromptLayer*>(child) != nullptr;
+    EXPECT_EQ(prompts, 1u) << "one prompt however often it is pressed";
+    tapIn(quitPrompt(), "Button_1"); // no
+    driver_.advance(0.3);
+    EXPECT_EQ(quitPrompt(), nullptr);
+    sentBarrier();
+    EXPECT_EQ(servers_->receivedCount(0, MSG_DISSOLVE), 0u);
+    EXPECT_EQ(servers_->receivedCount(0, MSG_LEAVE_ROOM), 0u);
+
+    tap(screen->getExitButton());
+    tapIn(quitPrompt(), "Button_2"); // yes
+    ASSERT_TRUE(servers_->awaitReceived(0, MSG_DISSOLVE, 1));
+    servertest::Answer vote;
+    ASSERT_TRUE(bob_.receiveId(MSG_DISSOLVE_VOTE, vote));
+    ASSERT_TRUE(bob_.send(MSG_DISSOLVE_DISAGREE, "bob"));
+    servertest::Answer refused;
+    ASSERT_TRUE(cy_.receiveId(MSG_DISSOLVE_REFUSED, refused));
+    sentBarrier();
+    driver_.step(5);
+    EXPECT_EQ(table(), screen) << "the room goes on";
+    EXPECT_TRUE(screen->getIsInGame());
+    EXPECT_NE(game(), nullptr) << "still on the game scene";
+}
+
+// Back in a running round (the resume answer cached) ready only hides the button.
+TEST_F(TableScreenE2E, ReadyAfterAReturnSendsNothing) {
+    const std::string room = cyOpens(2);
+    GameTableUI* screen = joinByNumber(room);
+    ASSERT_NE(screen, nullptr);
+    ASSERT_TRUE(seatsShow({"Nick-a... 0", "hidden", "Nick-c... 0 owner", "hidden"}));
+    config_.setResumeAnswer(new sLevelManage());
+    screen->showReadyButton(true);
+    tap(screen->getReadyButton());
+    EXPECT_FALSE(screen->getReadyButton()->isVisible());
+    EXPECT_FALSE(screen->getSelfReady());
+    sentBarrier();
+    EXPECT_EQ(servers_->receivedCount(0, MSG_READY), 0u);
+    config_.setResumeAnswer(nullptr);
+}
+
+// A table opened for a room of another size than the server's leaves it at once: the server
+// lets the player go and the hall comes back, counting the mismatch.
+TEST_F(TableScreenE2E, ARoomOfAnotherSizeIsLeftAtOnce) {
+    const std::string room = cyOpens(3);
+    ASSERT_NE(joinByNumber(room), nullptr);
+    EXPECT_EQ(servers_->receivedCount(0, MSG_LEAVE_ROOM), 0u) << "the room is served here";
+    const int mismatches = config_.getModeMismatchCount();
+    logic().setGameMode(4);
+    game()->OpenGameLayer();
+    EXPECT_EQ(config_.getModeMismatchCount(), mismatches + 1);
+    ASSERT_TRUE(servers_->awaitReceived(0, MSG_LEAVE_ROOM, 1));
+    ASSERT_TRUE(driver_.pumpUntil([&] { return hall() != nullptr; })) << "back in the hall";
+    const auto left = servers_->room(room);
+    ASSERT_TRUE(left.has_value());
+    for (const auto& seat : left->seats)
+        EXPECT_NE(seat.account, "ann");
+}
+
+// The owner's first deal costs a room card: "-1" and "-0" rise 300 points over 2 s and go.
+TEST_F(TableScreenE2E, TheFirstRoundsCostRisesOverTheOwnersTable) {
+    GameTableUI* screen = createRoom(2);
+    ASSERT_NE(screen, nullptr);
+    hostkit::RefPtr<GameTableUI> keep(screen);
+    const std::string room = player_.getRoomNumber();
+    bobJoins(room, 2);
+    ASSERT_TRUE(seatsShow({"Nick-a... 0 owner", "hidden", "Nick-b... 0", "hidden"}));
+    ASSERT_TRUE(bob_.send(MSG_READY, "bob", "Account,bob"));
+    ASSERT_TRUE(seatsShow({"Nick-a... 0 owner", "hidden", "Nick-b... 0 ready", "hidden"}));
+    const size_t before = driver_.scene()->children().size();
+    tap(screen->getReadyButton());
+    ASSERT_TRUE(driver_.pumpUntil([&] { return screen->getIsInGame(); })) << "the deal";
+
+    hostkit::Node* notice = nullptr;
+    for (hostkit::Node* child : driver_.scene()->children()) {
+        auto* plate = child->children().empty()
+                          ? nullptr
+                          : dynamic_cast<hostkit::Sprite*>(child->children().front());
+        if (plate != nullptr && plate->pictureName() == "home/Roomcard_02.png")
+            notice = child;
+    }
+    ASSERT_NE(notice, nullptr) << driver_.scene()->children().size() - before;
+    hostkit::RefPtr<hostkit::Node> hold(notice);
+    Lines amounts;
+    for (hostkit::Node* plate : notice->children())
+        if (auto* count = dynamic_cast<hostkit::BitmapText*>(plate->children().back()))
+            amounts.push_back(count->text());
+    EXPECT_EQ(amounts, (Lines{"-1", "-0"}));
+    const hostkit::Point start = notice->position();
+    EXPECT_EQ(start, hostkit::Point(575, 105));
+    driver_.advance(1.0);
+    EXPECT_EQ(notice->position(), hostkit::Point(575, 255));
+    driver_.advance(1.0);
+    EXPECT_EQ(notice->parent(), nullptr);
+    EXPECT_EQ(player_.getLevel("userdb", "userdb")->getIntValue("Card"), 9);
+}
+
+} // namespace
