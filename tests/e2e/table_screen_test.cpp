@@ -254,8 +254,9 @@ protected:
 
 struct SizeCase {
     int size;
-    Lines seated; // the seats once everybody sat down
-    Lines ready;  // once the others are ready
+    Lines seated;    // the seats once everybody sat down
+    Lines ready;     // once the others are ready
+    Lines arranging; // after the deal
     int cyView;
 };
 
@@ -303,6 +304,9 @@ TEST_P(EachTableSize, TheOthersSitDownAndGetReadyAtTheirViews) {
     EXPECT_TRUE(played("new.mp3"));
     EXPECT_FALSE(screen->getReadyButton()->isVisible());
     EXPECT_FALSE(screen->getInviteButton()->isVisible());
+    ASSERT_NE(screen->getArrangement(), nullptr);
+    // Everybody is arranging; a bot answers only a second after its deal.
+    ASSERT_TRUE(seatsShow(c.arranging));
     EXPECT_TRUE(hostkit::messageBoxes().empty());
 }
 
@@ -312,14 +316,19 @@ INSTANTIATE_TEST_SUITE_P(
         SizeCase{2,
                  {"Nick-a... 0", "hidden", "Nick-c... 0 owner", "hidden"},
                  {"Nick-a... 0", "hidden", "Nick-c... 0 owner ready", "hidden"},
+                 {"Nick-a... 0 State_02", "hidden", "Nick-c... 0 owner State_02", "hidden"},
                  2},
         SizeCase{3,
                  {"Nick-a... 0", "Nick-b... 0", "hidden", "Nick-c... 0 owner"},
                  {"Nick-a... 0", "Nick-b... 0 ready", "hidden", "Nick-c... 0 owner ready"},
+                 {"Nick-a... 0 State_02", "Nick-b... 0 State_02", "hidden",
+                  "Nick-c... 0 owner State_02"},
                  3},
         SizeCase{4,
                  {"Nick-a... 0", "Nick-b... 0", "Bot4 0 ready", "Nick-c... 0 owner"},
                  {"Nick-a... 0", "Nick-b... 0 ready", "Bot4 0 ready", "Nick-c... 0 owner ready"},
+                 {"Nick-a... 0 State_02", "Nick-b... 0 State_02", "Bot4 0 State_02",
+                  "Nick-c... 0 owner State_02"},
                  3}),
     [](const ::testing::TestParamInfo<SizeCase>& size) {
         return std::to_string(size.param.size) + "Seats";
