@@ -3,6 +3,20 @@
 #include "CConfig/cAutoFun.h"
 #include "Interface/RoomLogic.h"
 
+#include <unordered_map>
+
+namespace {
+
+// How many live observers bound each id. A table panel that replaces another binds the ids
+// before the old controller goes (it is freed at the end of the frame): the old one's leaving
+// must not take the new one's handlers with it.
+std::unordered_map<int, int>& binders() {
+    static std::unordered_map<int, int> counts;
+    return counts;
+}
+
+} // namespace
+
 GameEventMessage::GameEventMessage() {
     RoomLogic::getSingletonPtr()->addGameObServer(this);
     Bind();
@@ -21,8 +35,14 @@ int GameEventMessage::dealGameMessage(int, def*) {
 void GameEventMessage::Bind() {}
 
 void GameEventMessage::UnBind() {
-    if (cAutoFun* handlers = Singleton<cAutoFun>::mSingleton) {
-        for (int id : bound_)
+    cAutoFun* handlers = Singleton<cAutoFun>::mSingleton;
+    for (int id : bound_) {
+        auto count = binders().find(id);
+        if (count != binders().end() && --count->second > 0)
+            continue;
+        if (count != binders().end())
+            binders().erase(count);
+        if (handlers != nullptr)
             handlers->erase(id);
     }
     bound_.clear();
@@ -31,4 +51,5 @@ void GameEventMessage::UnBind() {
 void GameEventMessage::AddEventListener(int id) {
     RoomLogic::getSingletonPtr()->AddGameLogicEvent(id);
     bound_.push_back(id);
+    ++binders()[id];
 }

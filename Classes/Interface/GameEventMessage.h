@@ -17,7 +17,8 @@ public:
     int dealGameMessage(int id, def* record) override;
     // Called by the constructor (this class's own, which binds nothing).
     virtual void Bind();
-    // Removes every id bound through AddEventListener from the handler registry.
+    // Removes the ids bound through AddEventListener from the handler registry, except those
+    // another live observer bound too.
     virtual void UnBind();
     // Routes the id's packets through the room logic to the game observers.
     virtual void AddEventListener(int id);

@@ -451,7 +451,8 @@ TEST_F(TableScreenE2E, ReadyAfterAReturnSendsNothing) {
 }
 
 // A table opened for a room of another size than the server's leaves it at once: the server
-// lets the player go and the hall comes back, counting the mismatch.
+// lets the player go and the hall comes back, counting the mismatch. The new table panel
+// replaces the open one, whose controller goes only after the new one bound the table's ids.
 TEST_F(TableScreenE2E, ARoomOfAnotherSizeIsLeftAtOnce) {
     const std::string room = cyOpens(3);
     ASSERT_NE(joinByNumber(room), nullptr);

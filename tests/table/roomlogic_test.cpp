@@ -336,6 +336,23 @@ TEST_F(RoomLogicTest, TableMessagesReachTheGameObservers) {
     EXPECT_EQ(deliver(received(MSG_PLAYER_READY, 3, "Account,acc2")), 0) << "no handler left";
 }
 
+// A table panel replacing another binds the table's ids before the old controller goes: the
+// old one's leaving keeps the ids the new one still needs.
+TEST_F(RoomLogicTest, AnObserverLeavingKeepsTheIdsAnotherStillBinds) {
+    auto old = std::make_unique<TableObserver>(log_);
+    old->AddEventListener(MSG_PLAYER_READY);
+    old->AddEventListener(MSG_ALL_HANDS);
+    auto fresh = std::make_unique<TableObserver>(log_);
+    fresh->AddEventListener(MSG_PLAYER_READY);
+    old.reset();
+    EXPECT_TRUE(handlers().has(MSG_PLAYER_READY));
+    EXPECT_FALSE(handlers().has(MSG_ALL_HANDS)) << "bound by the old one only";
+    EXPECT_EQ(deliver(received(MSG_PLAYER_READY, 3, "Account,acc2")), 1);
+    EXPECT_EQ(log_, (Log{"20003 Levels acc2"}));
+    fresh.reset();
+    EXPECT_FALSE(handlers().has(MSG_PLAYER_READY));
+}
+
 // The controller goes with its table inside its own handler (leaving the room): the walk skips
 // it afterwards, the record is freed once, and its ids are gone.
 TEST_F(RoomLogicTest, AGameObserverDestroyedInsideItsHandler) {
