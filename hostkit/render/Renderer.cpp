@@ -114,9 +114,14 @@ bool narrow(double start, double step, double lo, double hi, long& first, long& 
     double b = (hi - start) / step;
     if (a > b)
         std::swap(a, b);
-    first = std::max(first, static_cast<long>(std::ceil(a - 1e-9)));
-    last = std::min(last, static_cast<long>(std::floor(b - 1e-9)));
-    return first <= last;
+    // Narrowed in doubles: a huge scale puts the bounds far past what a long holds.
+    const double from = std::max(std::ceil(a - 1e-9), static_cast<double>(first));
+    const double to = std::min(std::floor(b - 1e-9), static_cast<double>(last));
+    if (!(from <= to))
+        return false;
+    first = static_cast<long>(from);
+    last = static_cast<long>(to);
+    return true;
 }
 
 // Paints the part [u0, u1] x [v0, v1] of a node's content (its space, y up), `toTarget` being
@@ -136,7 +141,7 @@ void paintQuad(Context& c, const Affine& toTarget, float u0, float v0, float u1,
     p.tx = toTarget.tx;
     p.ty = static_cast<float>(c.height) - toTarget.ty;
     const double det = static_cast<double>(p.a) * p.d - static_cast<double>(p.b) * p.c;
-    if (std::fabs(det) < 1e-12)
+    if (!(std::fabs(det) >= 1e-12)) // flat, or not a number
         return;
     const Point corners[4] = {p.apply({u0, v0}), p.apply({u1, v0}), p.apply({u0, v1}),
                               p.apply({u1, v1})};
@@ -147,10 +152,14 @@ void paintQuad(Context& c, const Affine& toTarget, float u0, float v0, float u1,
         minY = std::min(minY, static_cast<double>(k.y));
         maxY = std::max(maxY, static_cast<double>(k.y));
     }
-    int x0 = std::max(0, static_cast<int>(std::floor(minX)));
-    int x1 = std::min(c.width, static_cast<int>(std::ceil(maxX)));
-    int y0 = std::max(0, static_cast<int>(std::floor(minY)));
-    int y1 = std::min(c.height, static_cast<int>(std::ceil(maxY)));
+    // Off the target, or not a number (a node at NaN or infinity).
+    if (!(maxX > 0) || !(minX < c.width) || !(maxY > 0) || !(minY < c.height))
+        return;
+    // Cut to the target before turning into pixels: a huge scale passes what an int holds.
+    int x0 = static_cast<int>(std::floor(std::max(minX, 0.0)));
+    int x1 = static_cast<int>(std::ceil(std::min(maxX, static_cast<double>(c.width))));
+    int y0 = static_cast<int>(std::floor(std::max(minY, 0.0)));
+    int y1 = static_cast<int>(std::ceil(std::min(maxY, static_cast<double>(c.height))));
     const Mask* clip = c.clips.empty() ? nullptr : &c.clips.back();
     if (clip) {
         x0 = std::max(x0, clip->x0);
@@ -349,10 +358,29 @@ void paintImage(Context& c, const Affine& m, const Size& content, SpriteFrame* f
     const float rx0 = std::max(0.0f, rect.minX()), ry0 = std::max(0.0f, rect.minY());
     const float rx1 = std::min(static_cast<float>(p->width()), rect.maxX());
     const float ry1 = std::min(static_cast<float>(p->height()), rect.maxY());
-    if (rx1 <= rx0 || ry1 <= ry0)
+    if (!(rx1 > rx0) || !(ry1 > ry0))
         return;
-    paintPixels(c, m, content, pixels->data(), p->width(), Rect(rx0, ry0, rx1 - rx0, ry1 - ry0),
-                look, u0, v0, u1, v1, sweep, p->isOpaque());
+    const Rect cut(rx0, ry0, rx1 - rx0, ry1 - ry0);
+    if (cut == rect) {
+        paintPixels(c, m, content, pixels->data(), p->width(), rect, look, u0, v0, u1, v1, sweep,
+                    p->isOpaque());
+        return;
+    }
+    // The cut part keeps its place in the content; the rest of the content shows nothing.
+    const float kx = content.width / rect.size.width, ky = content.height / rect.size.height;
+    const float left = (rx0 - rect.minX()) * kx;
+    const float bottom = content.height - (ry1 - rect.minY()) * ky;
+    const Size part(cut.size.width * kx, cut.size.height * ky);
+    Affine shift;
+    shift.tx = left;
+    shift.ty = bottom;
+    Sweep moved;
+    if (sweep)
+        moved = Sweep{Point(sweep->centre.x - left, sweep->centre.y - bottom), sweep->radians};
+    paintPixels(c, m.after(shift), part, pixels->data(), p->width(), cut, look,
+                std::max(u0, left) - left, std::max(v0, bottom) - bottom,
+                std::min(u1, left + part.width) - left, std::min(v1, bottom + part.height) - bottom,
+                sweep ? &moved : nullptr, p->isOpaque());
 }
 
 void paintWhole(Context& c, const Affine& m, const Size& content, SpriteFrame* frame,

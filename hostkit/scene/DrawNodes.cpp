@@ -75,6 +75,12 @@ bool RenderTexture::init(int width, int height) {
         logText("RenderTexture: the size must be at least 1 x 1");
         return false;
     }
+    // As large as a picture can be; past that the pixels alone would take gigabytes.
+    if (width > kMaxSide || height > kMaxSide) {
+        logText("RenderTexture: " + std::to_string(width) + " x " + std::to_string(height) +
+                " is larger than " + std::to_string(kMaxSide) + " a side");
+        return false;
+    }
     width_ = width;
     height_ = height;
     pixels_.assign(static_cast<size_t>(width) * static_cast<size_t>(height) * 4, 0);

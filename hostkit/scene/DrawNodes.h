@@ -66,7 +66,8 @@ private:
 // holds what was drawn over the last clear.
 class RenderTexture : public Node {
 public:
-    // False for a size below 1 x 1.
+    static constexpr int kMaxSide = 16384;
+    // False for a size below 1 x 1 or above kMaxSide a side.
     bool init(int width, int height);
     int width() const { return width_; }
     int height() const { return height_; }

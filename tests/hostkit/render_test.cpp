@@ -27,6 +27,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -512,6 +513,164 @@ TEST(Render, DamagedAndMissingPicturesDrawNothingAndSaySo) {
     EXPECT_THAT(logLines(), Contains(HasSubstr("no sprite frame named orphan.png")));
 }
 
+TEST(Render, HugeScalesAndPositionsThatAreNoNumbersStayOnThePicture) {
+    FrameDriver driver;
+    const std::string blue = solid(driver, "blue.png", 4, 4, kBlue);
+    // Far past what a pixel index holds: the sprite still covers the whole picture.
+    for (float scale : {1e3f, 1e12f, 1e20f, -1e20f}) {
+        SCOPED_TRACE(scale);
+        RefPtr<Sprite> s(Sprite::fromPicture(blue));
+        s->setPosition(10, 10);
+        s->setScale(scale);
+        Canvas canvas(20, 20);
+        canvas.draw(s.get());
+        EXPECT_EQ(canvas.litAll(), 400);
+    }
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    for (float v : {nan, inf, -inf}) {
+        SCOPED_TRACE(v);
+        RefPtr<Sprite> s(Sprite::fromPicture(blue));
+        s->setPosition(v, 10);
+        Canvas moved(20, 20);
+        moved.draw(s.get());
+        EXPECT_EQ(moved.litAll(), 0);
+        s->setPosition(10, 10);
+        s->setRotation(v);
+        Canvas turned(20, 20);
+        turned.draw(s.get());
+        EXPECT_EQ(turned.litAll(), 0);
+        s->setRotation(0);
+        s->setScale(v);
+        Canvas scaled(20, 20);
+        scaled.draw(s.get());
+        EXPECT_EQ(scaled.litAll(), 0);
+    }
+}
+
+TEST(Render, AFrameReachingOutsideItsPictureShowsItsInsideInPlace) {
+    FrameDriver driver;
+    // Red left half and green right half over the top two rows, blue below.
+    const std::string picture = writePicture(driver, "halves.png", 4, 4, [](int x, int y) {
+        return y >= 2 ? kBlue : x < 2 ? kRed : kGreen;
+    });
+    struct Case {
+        const char* what;
+        Rect rect;
+        // The 4 x 4 content, rows from the top: what each pixel shows ('.' nothing).
+        const char* rows[4];
+    };
+    const Case cases[] = {
+        {"inside", Rect(0, 0, 4, 4), {"rrgg", "rrgg", "bbbb", "bbbb"}},
+        {"past the right edge", Rect(2, 0, 4, 4), {"gg..", "gg..", "bb..", "bb.."}},
+        {"past the bottom edge", Rect(0, 2, 4, 4), {"bbbb", "bbbb", "....", "...."}},
+        {"before the top left corner", Rect(-1, -1, 4, 4), {"....", ".rrg", ".rrg", ".bbb"}},
+        {"wholly outside", Rect(10, 10, 4, 4), {"....", "....", "....", "...."}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        SpriteFrameCache::get().add("part.png", create<SpriteFrame>(picture, k.rect));
+        RefPtr<Sprite> s(Sprite::fromFrameName("part.png"));
+        ASSERT_NE(s.get(), nullptr);
+        s->setAnchor({0, 0});
+        s->setScale(2); // each picture pixel a 2 x 2 block
+        Canvas canvas(8, 8);
+        canvas.draw(s.get());
+        for (int row = 0; row < 4; ++row) {
+            std::string seen;
+            for (int col = 0; col < 4; ++col) {
+                const Color4 c = canvas.at(col * 2 + 1, 7 - row * 2);
+                seen += c.r ? 'r' : c.g ? 'g' : c.b ? 'b' : '.';
+            }
+            EXPECT_EQ(seen, k.rows[row]) << "row " << row;
+        }
+    }
+}
+
+TEST(Render, NestedClippingNodesShowWhereBothStencilsCover) {
+    FrameDriver driver;
+    RefPtr<ClippingNode> outer(create<ClippingNode>(create<ColorLayer>(kWhite, 10, 20)));
+    ColorLayer* innerStencil = create<ColorLayer>(kWhite, 15, 20);
+    innerStencil->setPosition(5, 0);
+    ClippingNode* inner = create<ClippingNode>(innerStencil);
+    outer->add(inner);
+    inner->add(create<ColorLayer>(kGreen, 20, 20));
+    Canvas canvas(20, 20);
+    canvas.draw(outer.get());
+    EXPECT_EQ(canvas.lit(5, 0, 10, 20), 100);
+    EXPECT_EQ(canvas.litAll(), 100);
+
+    inner->setInverted(true);
+    Canvas inverted(20, 20);
+    inverted.draw(outer.get());
+    EXPECT_EQ(inverted.lit(0, 0, 5, 20), 100) << "inside the outer, outside the inner";
+    EXPECT_EQ(inverted.litAll(), 100);
+}
+
+TEST(Render, TextsWithBadBytesOrGlyphsTheFontLacksStayInTheirBox) {
+    FrameDriver driver;
+    for (const char* text :
+         {"\xff\xfe ab \xc3", "\xf0\x9f\x82\xa1\xf0\x9f\x82\xa2", "\x01\x02", "\n\n", ""}) {
+        SCOPED_TRACE(text);
+        RefPtr<Label> label(Label::withTtf(text, "fnt/1000.TTF", 20));
+        ASSERT_NE(label.get(), nullptr);
+        label->setAnchor({0, 0});
+        label->setPosition(5, 5);
+        const Size box = label->contentSize();
+        Canvas canvas(120, 100);
+        canvas.draw(label.get());
+        EXPECT_EQ(canvas.litAll(), canvas.lit(5, 5, 5 + static_cast<int>(std::ceil(box.width)),
+                                              5 + static_cast<int>(std::ceil(box.height))));
+    }
+    // A box too large to draw at its size is drawn smaller, not at all sizes.
+    RefPtr<Text> wide(create<Text>("abc", "fnt/1000.TTF", 20));
+    wide->setAnchor({0, 0});
+    for (Size size : {Size(1e30f, 1e30f), Size(std::numeric_limits<float>::infinity(), 20)}) {
+        wide->setContentSize(size);
+        Canvas canvas(20, 20);
+        canvas.draw(wide.get());
+    }
+}
+
+TEST(Render, APictureWhoseHeaderClaimsAHugeSizeDrawsNothing) {
+    FrameDriver driver;
+    const std::string one = solid(driver, "one.png", 1, 1, kRed);
+    const std::string bytes = driver.folder().read("one.png");
+    // The IHDR chunk: length, type, width and height at 16, its CRC at 29.
+    const auto crc = [](const std::string& b, size_t at, size_t n) {
+        unsigned c = 0xFFFFFFFFu;
+        for (size_t i = at; i < at + n; ++i) {
+            c ^= static_cast<unsigned char>(b[i]);
+            for (int k = 0; k < 8; ++k)
+                c = (c >> 1) ^ (0xEDB88320u & (0u - (c & 1)));
+        }
+        return ~c;
+    };
+    const auto put = [](std::string& b, size_t at, unsigned v) {
+        for (int i = 0; i < 4; ++i)
+            b[at + i] = static_cast<char>((v >> (24 - 8 * i)) & 0xFF);
+    };
+    for (unsigned side : {100000u, 16385u}) {
+        SCOPED_TRACE(side);
+        std::string huge = bytes;
+        put(huge, 16, side);
+        put(huge, 20, side);
+        put(huge, 29, crc(huge, 12, 17));
+        const std::string name = "huge" + std::to_string(side) + ".png";
+        driver.folder().write(name, huge);
+        RefPtr<Sprite> s(Sprite::fromPicture(driver.folder().file(name)));
+        ASSERT_NE(s.get(), nullptr) << "the header reads";
+        EXPECT_EQ(s->contentSize(), Size(static_cast<float>(side), static_cast<float>(side)));
+        s->setAnchor({0, 0});
+        clearLog();
+        Canvas canvas(8, 8);
+        canvas.draw(s.get());
+        EXPECT_EQ(canvas.litAll(), 0);
+        EXPECT_THAT(logLines(),
+                    Contains(HasSubstr(name + " not drawn: picture size out of range")));
+    }
+}
+
 TEST(Render, ARenderTextureHoldsWhatWasDrawnAndSavesIt) {
     FrameDriver driver;
     const std::string picture = quadrants(driver);
@@ -542,6 +701,18 @@ TEST(Render, ARenderTextureHoldsWhatWasDrawnAndSavesIt) {
     EXPECT_EQ(show(px(4, 4)), show(kWhite));
     EXPECT_EQ(show(px(0, 0)), show(Color4{0, 0, 0, 0})) << "the clear shows elsewhere";
     EXPECT_EQ(show(px(7, 5)), show(Color4{0, 0, 0, 0}));
+
+    // Larger than the screen is fine; past any picture's size it is refused, not allocated.
+    RefPtr<RenderTexture> large(create<RenderTexture>(3000, 2000));
+    ASSERT_NE(large.get(), nullptr);
+    large->draw(create<ColorLayer>(Color4{0, 0, 255, 255}, 4000, 4000));
+    EXPECT_EQ(large->pixels()[2], 255);
+    EXPECT_EQ(large->pixels().back(), 255);
+    clearLog();
+    EXPECT_EQ(create<RenderTexture>(0, 10), nullptr);
+    EXPECT_EQ(create<RenderTexture>(100000, 100000), nullptr);
+    EXPECT_EQ(create<RenderTexture>(10, RenderTexture::kMaxSide + 1), nullptr);
+    EXPECT_THAT(logLines(), Contains(HasSubstr("RenderTexture: 100000 x 100000 is larger")));
 }
 
 TEST(Render, AScreenshotDrawsTheRunningSceneAtTheVisibleSize) {
