@@ -26,8 +26,15 @@ std::string fileSafe(const std::string& text) {
 
 ShotTaker::ShotTaker(std::string folder, Output output)
     : folder_(std::move(folder)), output_(std::move(output)) {
+    // The player's folder, so against the working folder: the screenshot writer would put a
+    // relative path into the game's writable folder.
     std::error_code ec;
+    const std::filesystem::path absolute = std::filesystem::absolute(folder_, ec);
+    if (!ec)
+        folder_ = absolute.lexically_normal().string();
     std::filesystem::create_directories(folder_, ec);
+    if (ec && output_)
+        output_("[shot] cannot make the folder " + folder_ + ": " + ec.message());
     hostkit::Director::get().scheduler().scheduleEveryFrame(this, "shots",
                                                             [this](float) { frame(); });
 }

@@ -19,7 +19,8 @@ public:
     using Output = std::function<void(const std::string& line)>;
     static constexpr double kSettleSeconds = 0.3;
 
-    // The folder is made when missing.
+    // The folder (a relative one within the working folder) is made when missing; output
+    // tells when it cannot be.
     ShotTaker(std::string folder, Output output);
     ~ShotTaker();
     ShotTaker(const ShotTaker&) = delete;

@@ -32,9 +32,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
+
+#include <stdlib.h>
 
 namespace {
 
@@ -272,6 +275,31 @@ TEST_F(PlayTest, ShotsAreTakenAtSceneSwitchesAndOpenedDialogsOnceSettled) {
     driver_.advance(play::ShotTaker::kSettleSeconds + 0.05);
     EXPECT_EQ(shots.taken(), 3u);
     EXPECT_TRUE(hostkit::Files::get().exists(folder + "/0003-PackScene.png"));
+}
+
+TEST_F(PlayTest, ShotsIntoARelativeFolderLandBelowTheWorkingFolder) {
+    hostkit::Director::get().setDesignResolution(64, 48, hostkit::ResolutionPolicy::ShowAll);
+    // The player's folder, like "shot FILE": against the working folder, not the writable one.
+    char work[] = "/tmp/thirteen-shots-XXXXXX";
+    ASSERT_NE(::mkdtemp(work), nullptr);
+    const std::filesystem::path previous = std::filesystem::current_path();
+    std::filesystem::current_path(work);
+    {
+        play::ShotTaker shots("pictures", [this](const std::string& l) { lines_.push_back(l); });
+        shots.appeared({"PackScene"});
+        driver_.advance(play::ShotTaker::kSettleSeconds + 0.05);
+        EXPECT_EQ(shots.taken(), 1u);
+    }
+    std::filesystem::current_path(previous);
+    const std::string expected = std::string(work) + "/pictures/0001-PackScene.png";
+    EXPECT_THAT(take(), Contains("[shot] " + expected));
+    EXPECT_TRUE(std::filesystem::exists(expected));
+
+    // A folder that cannot be made is told at once.
+    const std::string blocked = std::string(work) + "/pictures/0001-PackScene.png/below";
+    play::ShotTaker none(blocked, [this](const std::string& l) { lines_.push_back(l); });
+    EXPECT_THAT(take(), Contains(HasSubstr("[shot] cannot make the folder " + blocked)));
+    std::filesystem::remove_all(work);
 }
 
 } // namespace
