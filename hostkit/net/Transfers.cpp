@@ -249,8 +249,8 @@ void Transfers::run() {
             r->id = id;
             r->transfer = std::move(transfer);
             r->easy = makeEasy(*r);
-            Running& ref = *r;
-            running.emplace(id, std::move(r));
+            // Ids are unique, so the map takes it; the reference is to what the map holds.
+            Running& ref = *running.emplace(id, std::move(r)).first->second;
             if (!ref.easy || curl_multi_add_handle(multi, ref.easy) != CURLM_OK) {
                 TransferOutcome failed;
                 failed.curlCode = CURLE_FAILED_INIT;
