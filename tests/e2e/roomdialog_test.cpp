@@ -1081,6 +1081,29 @@ TEST_F(TablePanelE2E, QuickChatAndVoiceMessagesThroughTheTable) {
     EXPECT_FALSE(talking(3));
 }
 
+// A table panel opened over another one: the old panel is freed at the end of the frame, after
+// the new table's voice button has signed up with the voice SDK, which keeps hearing it.
+TEST_F(TablePanelE2E, APanelOpenedOverAnotherKeepsItsVoiceButton) {
+    servertest::RawClient cy;
+    const std::string room = rawRoom(cy, "cy", 1, 2);
+    JoinGameLayer* join = openJoin();
+    type(join, room);
+    GameLayer* old = enteredPanel();
+    ASSERT_NE(old, nullptr);
+    game()->OpenGameLayer();
+    GameLayer* panel = game()->getGameLayer();
+    ASSERT_NE(panel, old);
+    driver_.step();
+    hostkit::Node* holder = panel->findByName(AudioRecordUI::kHolderName);
+    auto* voice = dynamic_cast<AudioRecordUI*>(holder ? holder->parent() : nullptr);
+    ASSERT_NE(voice, nullptr);
+    gotyeapi::GotyeAPI& sdk = gotyeapi::GotyeAPI::get();
+    EXPECT_EQ(sdk.listenerCount(), 1u);
+    sdk.queueLogin(0, gotyeapi::VoiceUser{"ann"});
+    driver_.advance(0.6);
+    EXPECT_TRUE(voice->getButton()->isEnabled());
+}
+
 // A message handler that closes the table panel (the player left, the room was dissolved) may
 // still reach the panel, its table screen and their controller until it returns: they are freed
 // at the end of that frame, not under the handler.

@@ -361,6 +361,55 @@ TEST_F(AudioRecordTest, EndsOfTalkTheSdkRefuses) {
     EXPECT_TRUE(ui_->getLinkQueue().empty());
 }
 
+// A talk the SDK refuses to start ends no talk either: whether the refusal comes while the
+// button is held or after its release, the effects and the button come back as after a press
+// without anyone to talk to. The first press on a device, refused, opens the recorder again
+// next time.
+TEST_F(AudioRecordTest, ATalkTheSdkRefusesToStartGivesTheEffectsAndTheButtonBack) {
+    seat("bob", 1);
+    open();
+    press();
+    sdk().queueStartTalk(3, VoiceUser{"bob"}, false);
+    loop();
+    release();
+    EXPECT_TRUE(effectsOn()) << "refused while held";
+    EXPECT_TRUE(backAfter(1.0));
+
+    press();
+    release();
+    sdk().queueStartTalk(3, VoiceUser{"bob"}, false);
+    loop();
+    EXPECT_TRUE(effectsOn()) << "refused after the release";
+    EXPECT_TRUE(backAfter(1.0));
+
+    // A talk that starts keeps the effects muted until its end.
+    press();
+    sdk().queueStartTalk(0, VoiceUser{"bob"}, false);
+    loop();
+    release();
+    EXPECT_FALSE(effectsOn());
+    sdk().queueStopTalk(0, false, voice("ann", ""));
+    loop();
+    EXPECT_TRUE(effectsOn());
+    EXPECT_TRUE(backAfter(10.0));
+
+    hostkit::Settings::get().setBool("RECORD", false);
+    player_.setAccount(""); // the SDK refuses a talk to nobody
+    sdk().clearCalls();
+    press();
+    release();
+    EXPECT_TRUE(hktest::voiceCalls().empty()) << "a refused talk is not stopped";
+    EXPECT_TRUE(effectsOn());
+    EXPECT_FALSE(hostkit::Settings::get().getBool("RECORD"));
+    EXPECT_TRUE(backAfter(1.0));
+    sdk().throwOnNextCall("startTalk");
+    press();
+    release();
+    EXPECT_TRUE(effectsOn()) << "a throwing first press";
+    EXPECT_FALSE(hostkit::Settings::get().getBool("RECORD"));
+    EXPECT_TRUE(backAfter(1.0));
+}
+
 // Three messages arrive while the first still plays: each is fetched and played in turn,
 // announced with its speaker; the player's own effects stay muted while one plays.
 TEST_F(AudioRecordTest, VoiceMessagesPlayOneAfterAnotherInArrivalOrder) {
@@ -479,10 +528,27 @@ TEST_F(AudioRecordTest, LeavingTheTableGivesTheEffectsBackAndDropsTheListeners) 
     driver_.step();
     EXPECT_TRUE(effectsOn());
     EXPECT_EQ(sdk().listenerCount(), 0u);
-    EXPECT_EQ(hktest::voiceCalls().back(), "removeAllListeners");
+    EXPECT_EQ(hktest::voiceCalls().back(), "removeListener");
     sdk().queueReceiveMessage(voice("bob", "http://v/b"));
     loop();
     EXPECT_TRUE(talk_.empty());
+}
+
+// The effects given back when the table goes are stored too: a game killed afterwards starts
+// with them on.
+TEST_F(AudioRecordTest, TheEffectsGivenBackOnLeavingAreStored) {
+    seat("bob", 1);
+    open();
+    sdk().queueReceiveMessage(voice("bob", "http://v/b"));
+    loop();
+    sdk().queueDownloadMedia(0, voice("bob", "http://v/b"));
+    loop();
+    ASSERT_TRUE(ui_->isPlaying());
+    ui_->removeFromParent();
+    ui_ = nullptr;
+    driver_.step();
+    hostkit::Settings::get().reload();
+    EXPECT_TRUE(effectsOn());
 }
 
 } // namespace

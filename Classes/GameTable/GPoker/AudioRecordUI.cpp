@@ -59,10 +59,12 @@ void announce(const char* event, const std::string& account) {
 AudioRecordUI::AudioRecordUI() = default;
 
 AudioRecordUI::~AudioRecordUI() {
-    if (settings().getBool("_SOUND_"))
-        settings().setBool("_SOUND_VOL", true);
+    // Stored as well: muting was, and a game killed now would start with the effects off.
+    muteEffects(false);
     unschedule(kProgressKey);
-    guarded("removeAllListeners", [] { sdk().removeAllListeners(); });
+    // Only this listener: a table panel is freed at the end of the frame, after the voice
+    // button of a panel opened in its place may have signed up.
+    guarded("removeListener", [this] { sdk().removeListener(this); });
     targets_.fill("");
     mediaLink_.clear();
 }
@@ -204,21 +206,24 @@ void AudioRecordUI::beginPress() {
         noTarget_ = true;
         return;
     }
-    if (settings().getBool("RECORD")) {
-        const gotyeapi::VoiceUser target{*first};
-        first->clear();
-        // A talk that does not start will not end either: the release then acts as for a
-        // press without anyone to talk to.
-        if (answer("startTalk", [&] {
-                return sdk().startTalk(target, 0, false, gotyeapi::GotyeAPI::kMaxTalkMs);
-            }) != gotyeapi::StatusOk)
-            noTarget_ = true;
-        return;
-    }
+    const bool opened = settings().getBool("RECORD");
     // The first press on a device only opens the recorder (the system asks for the
     // microphone): nothing of it goes to the others.
-    targets_.fill("");
-    sdk().startTalk(gotyeapi::VoiceUser{own}, 0, false, gotyeapi::GotyeAPI::kMaxTalkMs);
+    const gotyeapi::VoiceUser target{opened ? *first : own};
+    if (opened)
+        first->clear();
+    else
+        targets_.fill("");
+    // A talk that does not start will not end either: the release then acts as for a press
+    // without anyone to talk to, and a first press opens the recorder again next time.
+    if (answer("startTalk", [&] {
+            return sdk().startTalk(target, 0, false, gotyeapi::GotyeAPI::kMaxTalkMs);
+        }) != gotyeapi::StatusOk) {
+        noTarget_ = true;
+        return;
+    }
+    if (opened)
+        return;
     sdk().stopTalk();
     stopRing();
     setButtonEnabled(false);
@@ -296,7 +301,15 @@ void AudioRecordUI::onLogout(int code) {
         setButtonEnabled(false);
 }
 
-void AudioRecordUI::onStartTalk(int, const gotyeapi::VoiceUser&, bool) {
+void AudioRecordUI::onStartTalk(int code, const gotyeapi::VoiceUser&, bool) {
+    if (code != 0) {
+        // Nothing records and no end of talk will follow, whether the button is still held
+        // or not: the effects and the button come back as after a press without anyone.
+        noTarget_ = true;
+        muteEffects(false);
+        enableButtonAfter(1.0);
+        return;
+    }
     if (settings().getBool("_SOUND_")) {
         settings().setBool("_SOUND_VOL", false);
         settings().flush();
