@@ -1238,7 +1238,8 @@ bool GameTableLogic::SendOpenCards(const std::vector<POKER>& front,
     }
     CCConfig* c = config();
     const bool sent = c != nullptr && c->Sends(&arrangement, MSG_ARRANGE, ownAccount()) > 0;
-    if (hostkit::Scene* scene = runningScene())
+    // The wait is for an answer to what went out: a link that took nothing leaves no wait.
+    if (hostkit::Scene* scene = runningScene(); sent && scene != nullptr)
         LoadingLayer::createLoading(scene, "loading", "loading.png");
     return sent;
 }
