@@ -137,9 +137,10 @@ void CardUI::LoadLayerout() {
 }
 
 void CardUI::clear() {
-    for (hostkit::Image* slot : slots_) {
-        if (slot != nullptr)
-            slot->setVisible(false);
+    // The next deal starts the controller's hand afresh, every row empty: so do the rows here.
+    for (Row row : {kFront, kMiddle, kBack}) {
+        hideRow(row);
+        setRowButtons(row, false);
     }
     if (cardList_ != nullptr)
         cardList_->clear();
@@ -274,7 +275,7 @@ void CardUI::addThirdCardList() {
     showRow(kBack);
 }
 
-void CardUI::emptyRow(Row row, const std::vector<POKER>& cards) {
+void CardUI::hideRow(Row row) {
     for (size_t i = 0; i < kRowSizes[row]; ++i) {
         hostkit::Image* slot = slots_[kFirstSlot[row] + i];
         if (slot == nullptr)
@@ -284,6 +285,10 @@ void CardUI::emptyRow(Row row, const std::vector<POKER>& cards) {
     }
     if (rowTypes_[row] != nullptr)
         rowTypes_[row]->setVisible(false);
+}
+
+void CardUI::emptyRow(Row row, const std::vector<POKER>& cards) {
+    hideRow(row);
     if (cardList_ != nullptr)
         cardList_->addCardAllOnce(cards, false);
     RefreshCardTyepBtn();

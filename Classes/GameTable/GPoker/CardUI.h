@@ -47,7 +47,7 @@ public:
     bool init() override;
     virtual void LoadLayerout();
 
-    // Hides the row slots and empties the card fan.
+    // Shows every row empty and empties the card fan.
     void clear();
     // The hand of a deal: all at once, or one card every 0.1 s. Nothing for null.
     void addHandCardList(MY_DEAL* deal, bool allAtOnce);
@@ -93,6 +93,8 @@ private:
     // Stores the row in the controller and shows it; false when the controller refuses it.
     bool place(Row row, const std::vector<POKER>& cards);
     void showRow(Row row);
+    // Its slots (and their horse signs) and its category picture hidden.
+    void hideRow(Row row);
     void emptyRow(Row row, const std::vector<POKER>& cards);
     // The row taken back from the controller and emptied, its confirm button shown again.
     void takeBack(Row row);
