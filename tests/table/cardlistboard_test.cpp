@@ -313,4 +313,22 @@ TEST_F(CardListBoardTest, ARowGivenBackJoinsLoweredInCardOrderAndRaisedCardsStay
         EXPECT_EQ(card->frameName(), "card.png");
 }
 
+TEST_F(CardListBoardTest, ACancelledTouchTogglesNothingAndTakesItsMarksAway) {
+    dealAllAtOnce(kHand);
+    auto& events = hostkit::Director::get().events();
+    ASSERT_TRUE(events.touchBegan(over(1)));
+    events.touchMoved(over(2));
+    events.touchMoved(over(3));
+    events.touchCancelled(over(3));
+    for (size_t i = 0; i < fan_->cards().size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(fan_->cards()[i]->childByTag(PokerCard::kTouchedTag), nullptr);
+        EXPECT_EQ(fan_->cards()[i]->tag(), 0);
+    }
+    EXPECT_EQ(text(up()), "");
+    // The next gesture starts afresh: a tap on one card raises that card alone.
+    EXPECT_TRUE(driver_.tap(over(5)));
+    EXPECT_EQ(text(up()), "9H");
+}
+
 } // namespace

@@ -56,6 +56,7 @@ bool CardListBoard::init(bool touchable) {
         listener.onBegan = [this](const hostkit::Touch& t) { return onTouchBegan(t); };
         listener.onMoved = [this](const hostkit::Touch& t) { onTouchMoved(t); };
         listener.onEnded = [this](const hostkit::Touch& t) { onTouchEnded(t); };
+        listener.onCancelled = [this](const hostkit::Touch& t) { onTouchCancelled(t); };
         hostkit::Director::get().events().addTouchListener(this, std::move(listener));
     }
     return true;
@@ -317,6 +318,14 @@ void CardListBoard::onTouchEnded(const hostkit::Touch& touch) {
         card->setTag(0);
     }
     runCopy(touchFunction_, this);
+}
+
+void CardListBoard::onTouchCancelled(const hostkit::Touch&) {
+    // A gesture the system took away toggles nothing and leaves no card marked.
+    for (const hostkit::RefPtr<PokerCard>& card : cards_) {
+        card->removeTouchedLayer();
+        card->setTag(0);
+    }
 }
 
 } // namespace GPoker

@@ -41,6 +41,7 @@ public:
     virtual bool onTouchBegan(const hostkit::Touch& touch);
     virtual void onTouchMoved(const hostkit::Touch& touch);
     virtual void onTouchEnded(const hostkit::Touch& touch);
+    virtual void onTouchCancelled(const hostkit::Touch& touch);
 
     // One card in or out, without re-sorting or laying out. addCard is false when the card has
     // no picture.
