@@ -674,4 +674,52 @@ TEST_F(CardUITest, ADialogOfAnotherTypeKeepsItsLayoutsPicture) {
     EXPECT_EQ(GPoker::SpecialCardUI::specialPicture(2), "game/paixing11.png");
 }
 
+TEST_F(CardUITest, AnArrangementTheLinkDoesNotTakeShowsNoWait) {
+    // The rows by hand, then the special hand, each while nothing can be queued.
+    dealt(kHand, 0, true);
+    ASSERT_TRUE(logic_->SetOne(cards(kFront)));
+    ASSERT_TRUE(logic_->SetTwo(cards(kMiddle)));
+    ASSERT_TRUE(logic_->SetThree(cards(kBack)));
+    config_.refuseSends = true;
+    EXPECT_TRUE(tap(submit()));
+    EXPECT_FALSE(loading()) << "nothing went out: no wait for an answer";
+
+    auto* overlay = hostkit::create<Node>();
+    overlay->setName("ReconnectLoading");
+    game_->add(overlay);
+    ui_->CallAllUp();
+    EXPECT_FALSE(loading());
+    EXPECT_EQ(game_->childByName("ReconnectLoading"), nullptr);
+    EXPECT_TRUE(config_.sent.empty());
+
+    // The link back, the same press sends and waits.
+    config_.refuseSends = false;
+    EXPECT_TRUE(tap(submit()));
+    EXPECT_EQ(sentArrangement().second, "0");
+    EXPECT_TRUE(loading());
+}
+
+TEST_F(CardUITest, ADealAgainIntoTheScreenShowsEveryRowEmpty) {
+    // The same deal comes again while rows are placed: the controller starts the hand afresh,
+    // and so do the rows on screen.
+    dealt(kHand, 0, true);
+    raise(kBack);
+    EXPECT_TRUE(tap(ok(2)));
+    raise(kMiddle);
+    EXPECT_TRUE(tap(row(1)));
+    ASSERT_TRUE(placed(0) && placed(1) && placed(2));
+    ui_->clear(); // as the table screen does before a deal into an open screen
+    dealt(kHand, 0, false);
+    for (int r = 0; r < 3; ++r) {
+        SCOPED_TRACE(r);
+        EXPECT_FALSE(placed(r));
+        expectShown(r, false);
+    }
+    EXPECT_EQ(fan(), "AS KS QS JS 10S 9H 9C 9D 7H 4S 4H 3D 2C");
+    // And the rows work as on a first deal.
+    raise(kBack);
+    EXPECT_TRUE(tap(ok(2)));
+    expectShown(2, true);
+}
+
 } // namespace
