@@ -31,6 +31,7 @@
 #include "support/FrameDriver.h"
 #include "support/LobbyLogin.h"
 #include "support/RoomFixture.h"
+#include "table/CardText.h"
 
 #include <gtest/gtest.h>
 
@@ -44,6 +45,7 @@ using localserver::LocalServers;
 using roomtest::RecordingScene;
 using servertest::Answer;
 using servertest::RawClient;
+using tabletest::cards;
 
 class TableLeaveE2E : public ::testing::Test {
 protected:
@@ -206,6 +208,53 @@ protected:
         EXPECT_TRUE(cy_.receiveId(MSG_DISSOLVE_DONE, a));
     }
 
+    // Plays the room's one round: fixed hands, both arrange (ann's arrangement goes out as her
+    // arrangement screen sends it), and the round's scores reach ann's table; then the round
+    // result panel and the final result screen follow on the manual clock.
+    GPoker::GPokerResultUI* playTheOnlyRound() {
+        // Back, middle, front = cards 0-4, 5-9, 10-12.
+        const char* const cyHand = "2D 3D 4D 5D 6D 8C 8H 8S KC KH AC QH 9C";
+        const char* const annHand = "AS KS QS JS 10S 9H 9D 5C 5H 4H 3C 2C 7D";
+        std::vector<localserver::Card> deck;
+        for (const char* hand : {cyHand, annHand})
+            for (const POKER& c : cards(hand))
+                deck.push_back(localserver::Card{c.point, c.suit});
+        EXPECT_TRUE(servers_->setNextDeck(deck));
+        startRound();
+        EXPECT_TRUE(cy_.send(MSG_ARRANGE, "cy", arrangementText(cards(cyHand)), 2));
+        LevelManage own;
+        EXPECT_TRUE(own.setBuffer(arrangementText(cards(annHand)).c_str(), true, BUFFER_TEXT));
+        EXPECT_EQ(config_.Sends(&own, MSG_ARRANGE, "ann"), 1);
+        Answer a;
+        EXPECT_TRUE(cy_.receiveId(MSG_SCORES, a));
+        // The showdown plays, then the round result panel; its button leads to the final result.
+        hostkit::Node* round = nullptr;
+        for (int step = 0; step < 120 && round == nullptr; ++step) {
+            driver_.advance(0.5);
+            round = table() ? table()->findByName("GameResult") : nullptr;
+        }
+        EXPECT_NE(round, nullptr);
+        if (round == nullptr)
+            return nullptr;
+        driver_.advance(1.0);
+        tap(round, "queding");
+        driver_.step(2);
+        return dynamic_cast<GPoker::GPokerResultUI*>(
+            driver_.scene()->childByName(GPoker::GPokerResultUI::kName));
+    }
+    // The room of one round played, then extended by ann or by cy.
+    void extendFinishedRoom(bool annExtends);
+    static std::string arrangementText(const std::vector<POKER>& hand) {
+        const std::vector<POKER> order = {hand[10], hand[11], hand[12], hand[5], hand[6],
+                                          hand[7],  hand[8],  hand[9],  hand[0], hand[1],
+                                          hand[2],  hand[3],  hand[4]};
+        std::string out;
+        for (size_t i = 0; i < order.size(); ++i)
+            out += "[" + std::to_string(i) + "=PokerSuit," + std::to_string(order[i].suit) +
+                   ",PokerPoint," + std::to_string(order[i].point) + "]";
+        return out + "[PokerSpecialType=SpecialType,0]";
+    }
+
     hktest::FrameDriver driver_;
     CCSceneList scenes_;
     CCConfig config_;
@@ -278,6 +327,65 @@ TEST_F(TableLeaveE2E, AVoteLeftUnansweredIsAgreedByTheTimerAfter300Seconds) {
     ASSERT_TRUE(servers_->awaitReceived(0, MSG_DISSOLVE_AGREE, 1));
     expectDissolved();
     EXPECT_EQ(fromAnn(MSG_DISSOLVE_AGREE), 1u);
+}
+
+// A finished room of one round, extended from the final result screen: by ann (she becomes
+// the owner, her screen offers to continue, and a new game record starts) or by cy (ann's screen
+// says so over the final result and offers to continue).
+void TableLeaveE2E::extendFinishedRoom(bool annExtends) {
+    // One round costs one room card here.
+    Levels* price = db_.getHttpUpAutoSpript("config")->getLevels("config2");
+    ASSERT_NE(price, nullptr);
+    price->changeIntValue("Round1", 1);
+    price->changeIntValue("NeedCard1", 1);
+    const std::string room = joinCysRoom(1);
+    EXPECT_EQ(player_.getRoundALL(), 1);
+    GPoker::GPokerResultUI* result = playTheOnlyRound();
+    ASSERT_NE(result, nullptr);
+    hostkit::RefPtr<GPoker::GPokerResultUI> keep(result);
+    ASSERT_NE(table(), nullptr);
+    Answer a;
+    if (annExtends) {
+        hostkit::Node* extend = result->findByName("fangjianxufei");
+        ASSERT_NE(extend, nullptr);
+        ASSERT_TRUE(extend->isVisible());
+        tap(extend, "");
+        ASSERT_TRUE(cy_.receiveId(MSG_PLAYER_EXTENDED, a));
+        EXPECT_EQ(a.value("Account"), "ann");
+        ASSERT_TRUE(driver_.pumpUntil([&] {
+            const Levels* own = player_.getSeats() ? player_.getSeats()->getPlayer("ann") : nullptr;
+            return own != nullptr && own->getStrValue("Master") == "true";
+        }));
+        EXPECT_EQ(player_.getSeats()->getPlayer("cy")->getStrValue("Master"), "false");
+        EXPECT_EQ(fromAnn(MSG_EXTEND), 1u);
+    } else {
+        ASSERT_TRUE(cy_.send(MSG_EXTEND, "cy"));
+        ASSERT_TRUE(cy_.receiveId(MSG_EXTEND_OK, a));
+        ASSERT_TRUE(
+            driver_.pumpUntil([&] { return result->childByName("Tag_TipLayout") != nullptr; }));
+        EXPECT_EQ(player_.getSeats()->getPlayer("cy")->getStrValue("Master"), "true");
+        EXPECT_FALSE(table()->getIsInGame());
+        EXPECT_EQ(fromAnn(MSG_EXTEND), 0u);
+    }
+    driver_.step(2);
+    EXPECT_TRUE(result->findByName("jixuyouxi")->isVisible());
+    EXPECT_FALSE(result->findByName("fangjianxufei")->isVisible());
+    // The extended room is a new game record, starting without a result.
+    LevelManage record;
+    EXPECT_TRUE(record.loadScript2("ann.2-" + room + "#2.db", true));
+    ASSERT_NE(record.getLevels("1"), nullptr);
+    EXPECT_EQ(record.getLevels("1")->getStrValue("Data"), "NULL");
+}
+
+// A finished room of one round, extended by ann from the final result screen: she becomes the
+// owner, her screen offers to continue, and a new game record starts.
+TEST_F(TableLeaveE2E, AFinishedRoomExtendedFromTheFinalResultScreen) {
+    extendFinishedRoom(true);
+}
+
+// Extended by cy: ann's final result screen says so and offers to continue.
+TEST_F(TableLeaveE2E, AFinishedRoomExtendedByAnotherPlayer) {
+    extendFinishedRoom(false);
 }
 
 } // namespace
