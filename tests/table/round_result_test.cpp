@@ -169,6 +169,24 @@ TEST_F(RoundResult, ContinueAsksForTheNextRoundOnlyWhenEverySeatIsPresent) {
     EXPECT_EQ(scene()->childByTag(LoadingLayer::kLoadingTag), nullptr);
 }
 
+// A player who left stays in the seat table as "gone" (2) after a refresh: the seat is empty,
+// and a second press while the first request is pending sends nothing more.
+TEST_F(RoundResult, ASeatLeftMeanwhileIsEmptyAndAPressWhileWaitingIsSwallowed) {
+    GameResult* panel = open(settle("acc1", "Ann", 1, 1));
+    ASSERT_NE(panel, nullptr);
+    player_.getSeats()->getPlayer("acc3")->changeIntValue("Online", 2);
+    pressContinue(panel);
+    EXPECT_NE(panel->childByName("Tag_TipLayout"), nullptr);
+    EXPECT_THAT(config_.sent, IsEmpty());
+    EXPECT_THAT(events_, IsEmpty());
+
+    player_.getSeats()->getPlayer("acc3")->changeIntValue("Online", 1);
+    driver_.advance(3);
+    pressContinue(panel);
+    pressContinue(panel);
+    EXPECT_EQ(config_.sent.size(), 1u);
+}
+
 TEST_F(RoundResult, AfterTheLastRoundContinueOpensTheFinalResultInItsPlace) {
     // A dissolved form left open gives way to the room's final result.
     GPoker::GPokerResultUI* stale = hostkit::create<GPoker::GPokerResultUI>();

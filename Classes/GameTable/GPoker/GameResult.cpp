@@ -209,15 +209,8 @@ void GameResult::ConntinueNext(hostkit::Ref*, hostkit::TouchPhase phase) {
 
     const RoomLogic* logic = RoomLogic::existing();
     const int size = logic ? logic->getGameMode() : 0;
-    cPlayer::SeatManager* seats = p ? p->getSeats() : nullptr;
-    const LevelManage* table = seats ? seats->getTable() : nullptr;
-    int present = 0;
-    if (table != nullptr) {
-        for (const auto& entry : table->groups()) {
-            if (entry.second && entry.second->getIntValue("Online") != 0)
-                ++present;
-        }
-    }
+    // Only players online fill a seat: one who left stays in the table as gone (2).
+    const int present = p ? p->getUserToRoom() : 0;
     if (present < size) {
         DBConfig* db = Singleton<DBConfig>::mSingleton;
         TipHelper::PopTipLayout(db ? db->getText2("NO_14", "Text_China") : "", this);
