@@ -55,6 +55,7 @@
 #include "support/RoomFixture.h"
 #include "support/ServiceRecorders.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -965,6 +966,103 @@ TEST_F(TablePanelE2E, TenRoundsThroughTheShowdownAndTheRoundResultToTheFinalResu
     ASSERT_TRUE(servers_->awaitReceived(0, MSG_LEAVE_ROOM, leaves + 1));
     EXPECT_TRUE(
         driver_.pumpUntil([&] { return hall() != nullptr && game()->getGameLayer() == nullptr; }));
+}
+
+// A two-seat room against a bot dealt so that the own player wins every row: its showdown has
+// one shot (rows at 0, 3 and 6 s, the shot from 9 s, the round result at 11 s).
+class ShowdownCutE2E : public TablePanelE2E {
+protected:
+    GPoker::CompareUI* playToShowdown() {
+        config_.setPingSuspended(true);
+        hostkit::Settings::get().setBool("_SOUND_VOL", true);
+        CreateRoomLayer* dialog = openCreate(2);
+        EXPECT_NE(dialog, nullptr);
+        if (dialog == nullptr)
+            return nullptr;
+        tap(dialog, "queding");
+        GameLayer* panel = enteredPanel();
+        if (panel == nullptr)
+            return nullptr;
+        table_ = dynamic_cast<GPoker::GameTableUI*>(panel->childByName(GameLayer::kTableName));
+        EXPECT_NE(table_, nullptr);
+        if (table_ == nullptr)
+            return nullptr;
+        const std::string room = player_.getRoomNumber();
+        server_ = room.substr(1, 1) == "0" ? 0 : 1;
+        EXPECT_EQ(servers_->addBots(room), 1);
+        // Ann: three aces, four kings and a straight flush; the bot: two small pairs.
+        const int deck[][2] = {{14, 4}, {14, 3}, {14, 2}, {13, 4}, {13, 3}, {13, 2}, {13, 1},
+                               {12, 4}, {5, 1},  {6, 1},  {7, 1},  {8, 1},  {9, 1},  {2, 2},
+                               {2, 3},  {3, 4},  {3, 2},  {4, 2},  {6, 3},  {7, 4},  {8, 2},
+                               {10, 3}, {11, 4}, {12, 2}, {5, 3},  {9, 4}};
+        std::vector<localserver::Card> cards;
+        for (const auto& c : deck)
+            cards.push_back(localserver::Card{c[0], c[1]});
+        EXPECT_TRUE(servers_->setNextDeck(cards));
+        EXPECT_EQ(config_.Sends(MSG_READY, "ann"), 1);
+        GPoker::GameTableLogic* controller = table_->getController();
+        EXPECT_TRUE(driver_.pumpUntil([&] { return controller->ownHand().size() == 13u; }));
+        std::vector<localserver::Card> hand;
+        for (const POKEREX& c : controller->ownHand())
+            hand.push_back(localserver::Card{c.point, c.suit});
+        const std::vector<localserver::Card> rows = localserver::botArrangement(hand, 0);
+        auto cardsOf = [&](size_t first, size_t count) {
+            std::vector<POKER> out;
+            for (size_t i = first; i < first + count; ++i)
+                out.push_back(
+                    POKER(static_cast<int8_t>(rows[i].suit), static_cast<int8_t>(rows[i].point)));
+            return out;
+        };
+        controller->SendOpenCards(cardsOf(0, 3), cardsOf(3, 5), cardsOf(8, 5), 0);
+        EXPECT_TRUE(driver_.pumpUntil([&] { return table_->getShowdown() != nullptr; }));
+        shotsBefore_ = gunShotsEver();
+        return table_->getShowdown();
+    }
+    // The shots this showdown played.
+    size_t gunShots() const { return gunShotsEver() - shotsBefore_; }
+    static size_t gunShotsEver() {
+        size_t n = 0;
+        for (const std::string& e : hktest::playedEffects())
+            n += e == "GPoker/audio/gun.mp3" ? 1 : 0;
+        return n;
+    }
+
+    size_t shotsBefore_ = 0;
+    GPoker::GameTableUI* table_ = nullptr;
+    int server_ = 0;
+};
+
+// The table panel closed while the shot plays: the showdown, its timers and its record go with
+// the table screen, and nothing of it comes back.
+TEST_F(ShowdownCutE2E, TheTableClosedDuringAShotTakesTheShowdownWithIt) {
+    hostkit::RefPtr<GPoker::CompareUI> showdown(playToShowdown());
+    ASSERT_NE(showdown, nullptr);
+    driver_.advance(10);
+    EXPECT_EQ(gunShots(), 1u);
+    EXPECT_THAT(showdown->getShots(), ::testing::ElementsAre(13));
+    EXPECT_GT(showdown->runningActionCount(), 0u);
+    game()->ReturnToHall();
+    EXPECT_EQ(game()->getGameLayer(), nullptr);
+    EXPECT_FALSE(showdown->isRunning());
+    EXPECT_EQ(showdown->runningActionCount(), 0u);
+    EXPECT_EQ(showdown->getBase()->runningActionCount(), 0u);
+    driver_.advance(10);
+    EXPECT_EQ(gunShots(), 1u);
+    EXPECT_EQ(showdown->childByName(GPoker::GameResult::kName), nullptr);
+}
+
+// The link to the game server drops between the last row and the shots; the pump takes the
+// player off the table while the showdown's steps are still due, and none of them runs later.
+TEST_F(ShowdownCutE2E, ALinkLostBeforeTheShotsLeavesNoStepBehind) {
+    hostkit::RefPtr<GPoker::CompareUI> showdown(playToShowdown());
+    ASSERT_NE(showdown, nullptr);
+    driver_.advance(7);
+    EXPECT_TRUE(table_->getIsOnCompare());
+    ASSERT_TRUE(servers_->dropClient(server_, "ann"));
+    ASSERT_TRUE(driver_.pumpUntil([&] { return !showdown->isRunning(); }));
+    driver_.advance(10);
+    EXPECT_EQ(gunShots(), 0u);
+    EXPECT_EQ(showdown->childByName(GPoker::GameResult::kName), nullptr);
 }
 
 // The table screen hosts the quick chat and the voice button: in cy's three-seat room the player
