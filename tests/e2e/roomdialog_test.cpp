@@ -1065,6 +1065,37 @@ TEST_F(ShowdownCutE2E, ALinkLostBeforeTheShotsLeavesNoStepBehind) {
     EXPECT_EQ(showdown->childByName(GPoker::GameResult::kName), nullptr);
 }
 
+// The server refuses the next round once (20004): the wait ends with "NO_14", the round result
+// stays for another press, and the next one is answered and closes the showdown.
+TEST_F(ShowdownCutE2E, ARefusedNextRoundLeavesTheRoundResultForAnotherTry) {
+    hostkit::RefPtr<GPoker::CompareUI> showdown(playToShowdown());
+    ASSERT_NE(showdown, nullptr);
+    driver_.advance(11.1);
+    auto* result =
+        dynamic_cast<GPoker::GameResult*>(showdown->childByName(GPoker::GameResult::kName));
+    ASSERT_NE(result, nullptr);
+    Hook refuse;
+    refuse.action = HookAction::Replace;
+    refuse.replies = {localserver::Packet{"ann", MSG_READY_REFUSED, localserver::kNoBody, ""}};
+    refuse.uses = 1;
+    servers_->setHook(server_, MSG_READY, refuse);
+    hostkit::Node* next = result->getPanel()->childByName("queding");
+    driver_.tap(hktest::FrameDriver::centreOf(next));
+    EXPECT_NE(game()->childByTag(LoadingLayer::kLoadingTag), nullptr);
+    ASSERT_TRUE(driver_.pumpUntil(
+        [&] { return game()->childByTag(LoadingLayer::kLoadingTag) == nullptr; }));
+    EXPECT_EQ(tipTextOn(game()), text("NO_14"));
+    EXPECT_EQ(table_->getShowdown(), showdown.get());
+    EXPECT_EQ(result->parent(), showdown.get());
+
+    driver_.advance(3);
+    const size_t readies = servers_->receivedCount(server_, MSG_READY);
+    driver_.tap(hktest::FrameDriver::centreOf(next));
+    ASSERT_TRUE(servers_->awaitReceived(server_, MSG_READY, readies + 1));
+    EXPECT_TRUE(driver_.pumpUntil([&] { return table_->getShowdown() == nullptr; }));
+    EXPECT_FALSE(showdown->isRunning());
+}
+
 // The table screen hosts the quick chat and the voice button: in cy's three-seat room the player
 // sends a phrase, which reaches cy and comes back as the own seat's bubble, then records a voice
 // message for cy and hears it, and cy's forwarded message shows cy talking.
