@@ -300,6 +300,19 @@ TEST_F(Showdown, CorruptHandsEndAtTheLoginSceneAndShortHandsShowWhatTheyHave) {
     EXPECT_NE(ui->childByName(GPoker::GameResult::kName), nullptr);
 }
 
+// A room total at the edge of the number range takes the round bonus without wrapping.
+TEST_F(Showdown, ATotalAtTheTopOfTheRangeKeepsItsBonusInRange) {
+    db_.getHttpUpAutoSpript("config")->getLevels("config")->changeIntValue("JiFen", 5);
+    auto hands = fourHands();
+    const std::string top = "[^acc1=[SettlePoint=PointAll,1,PointTotal,2147483647,Point1,1,"
+                            "Point2,0,Point3,0,NickName,acc1]^]";
+    CompareUI* ui = start(hands, top + points("acc2", 0, 0, 0) + points("acc3", 0, 0, 0) +
+                                     points("acc4", 0, 0, 0));
+    ASSERT_NE(ui, nullptr);
+    driver_.advance(6.1);
+    EXPECT_THAT(events_, ::testing::Contains("GAMEINFO.SCORE score=2147483647 seat=0"));
+}
+
 TEST_F(Showdown, TheScoreRecordIsFreedOnceWhicheverWayItGoes) {
     CompareUI* ui = start(fourHands(), fourScores());
     ASSERT_NE(ui, nullptr);

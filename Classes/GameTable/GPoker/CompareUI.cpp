@@ -15,7 +15,9 @@
 #include "hostkit/ui/Widget.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
+#include <cstdint>
 #include <set>
 
 namespace GPoker {
@@ -260,13 +262,15 @@ void CompareUI::showRow(int row) {
         const Levels* settle = groups ? groups->getLevels("SettlePoint") : nullptr;
         if (settle == nullptr)
             continue;
-        int total = shownScore(settle->getIntValue("PointTotal"));
+        std::int64_t total = shownScore(settle->getIntValue("PointTotal"));
         if (row == 2) {
             const int bonus = ResultRows::configValue("JiFen");
             total += bonus == LEVELS_NO_VALUE ? 0 : bonus;
         }
+        // A server's total at the edge of the range stays there with the bonus.
+        const int shownTotal = static_cast<int>(std::clamp<std::int64_t>(total, INT_MIN, INT_MAX));
         player.AddScore(row, shownScore(settle->getIntValue(kRowPoints[row])),
-                        seatPositions_[panel], total, panel);
+                        seatPositions_[panel], shownTotal, panel);
     }
 }
 
