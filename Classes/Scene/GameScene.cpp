@@ -14,6 +14,7 @@
 #include "CommonUIFile/GameLayer.h"
 #include "CommonUIFile/GamePromptLayer.h"
 #include "CommonUIFile/LoadingLayer.h"
+#include "CommonUIFile/ReconnectLoading.h"
 #include "CommonUIFile/TipHelper.h"
 #include "DBConfig/DBConfig.h"
 #include "GUI/EventControllerDispatcher.h"
@@ -182,7 +183,7 @@ void GameScene::onExit() {
     VX::VXScene::onExit();
     unschedule(kUpdateKey);
     hostkit::Scene* running = runningScene();
-    // The reconnect overlay's removal joins here with the return to a running room.
+    ReconnectLoading::remove(running);
     LoadingLayer::removeLoading(running);
     unschedule(kShowTipKey);
     unschedule(kNowTimeKey);

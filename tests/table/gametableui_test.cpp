@@ -10,6 +10,7 @@
 #include "CilentComm/SocketClient/MessageIds.h"
 #include "CommonUIFile/GamePromptLayer.h"
 #include "CommonUIFile/LoadingLayer.h"
+#include "CommonUIFile/ReconnectLoading.h"
 #include "CommonUIFile/TipHelper.h"
 #include "DBConfig/DBConfig.h"
 #include "GUI/EventControllerDispatcher.h"
@@ -410,10 +411,11 @@ TEST_F(GameTableUITest, ArrangingStatesAndRefusals) {
     GameTableUI* table = open();
     ASSERT_NE(table, nullptr);
     LoadingLayer::createLoading(scene_, "loading", "loading.png");
-    scene_->add(hostkit::create<hostkit::Node>(), 0, GameTableUI::kReconnectOverlayName);
+    ASSERT_NE(ReconnectLoading::create(scene_), nullptr);
     table->OperatorCardSuccess(1);
     EXPECT_EQ(scene_->childByTag(LoadingLayer::kLoadingTag), nullptr);
-    EXPECT_EQ(scene_->childByName(GameTableUI::kReconnectOverlayName), nullptr);
+    driver_.advance(0.5);
+    EXPECT_EQ(scene_->childByName(ReconnectLoading::kName), nullptr) << "faded out";
     table->OperatorCardSuccess(3, 3);
     table->OperatorCardSuccess(3, 2);
     EXPECT_EQ(record("cy")->getIntValue("MchState"), 3) << "the first state stays";

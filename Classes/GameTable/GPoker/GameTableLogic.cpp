@@ -9,6 +9,7 @@
 #include "CilentComm/SocketClient/MessageIds.h"
 #include "CommonUIFile/GamePromptLayer.h"
 #include "CommonUIFile/LoadingLayer.h"
+#include "CommonUIFile/ReconnectLoading.h"
 #include "CommonUIFile/TipHelper.h"
 #include "DBConfig/DBConfig.h"
 #include "DBConfig/cIndexManger.h"
@@ -34,7 +35,6 @@ constexpr int kLowestScore = -99998;
 // Round totals below this count as 0 in the round's sum.
 constexpr int kLowestTotal = -9999;
 constexpr int kHandSize = 13;
-constexpr const char* kReconnectOverlay = "ReconnectLoading";
 
 CCConfig* config() {
     return Singleton<CCConfig>::mSingleton;
@@ -586,8 +586,7 @@ int GameTableLogic::dealGameCompare(def* record) {
             c->CallScene();
         return 0;
     }
-    if (hostkit::Scene* scene = runningScene())
-        scene->removeByName(kReconnectOverlay);
+    ReconnectLoading::remove(runningScene());
     CCConfig* c = config();
     if (c)
         c->setReconnectOffers(0);

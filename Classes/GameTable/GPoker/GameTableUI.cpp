@@ -8,6 +8,7 @@
 #include "CommonUIFile/CommonAudio.h"
 #include "CommonUIFile/GamePromptLayer.h"
 #include "CommonUIFile/LoadingLayer.h"
+#include "CommonUIFile/ReconnectLoading.h"
 #include "CommonUIFile/SetLayer.h"
 #include "CommonUIFile/TipHelper.h"
 #include "DBConfig/DBConfig.h"
@@ -87,8 +88,7 @@ void removeLoading() {
 }
 
 void removeReconnectOverlay() {
-    if (hostkit::Scene* scene = runningScene())
-        scene->removeByName(GameTableUI::kReconnectOverlayName);
+    ReconnectLoading::remove(runningScene());
 }
 
 std::string text(const char* key) {

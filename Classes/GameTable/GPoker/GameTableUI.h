@@ -39,7 +39,6 @@ public:
     static constexpr const char* kQuitPromptName = "GAMESERVER_CTECT_QUIT";
     static constexpr const char* kVotePromptName = "GAMESERVER_CTECT_CLIENT_QUIT";
     static constexpr const char* kFinalResultName = "GPokerResultUI";
-    static constexpr const char* kReconnectOverlayName = "ReconnectLoading";
     static constexpr const char* kPlayerInfoName = "PlayerInfoLayer";
     // A child of the screen.
     static constexpr const char* kSetLayerName = "Setlayer";
