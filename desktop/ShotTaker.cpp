@@ -44,8 +44,9 @@ ShotTaker::~ShotTaker() {
 }
 
 void ShotTaker::appeared(const std::vector<std::string>& what) {
-    if (pending_.empty())
-        due_ = hostkit::Clock::get().now() + hostkit::secondsToMicros(kSettleSeconds);
+    // Each opening gets its time: a scene switched in just before the picture was due would
+    // be pictured in the middle of its own opening.
+    due_ = hostkit::Clock::get().now() + hostkit::secondsToMicros(kSettleSeconds);
     for (const std::string& w : what) {
         if (std::find(pending_.begin(), pending_.end(), w) == pending_.end())
             pending_.push_back(w);

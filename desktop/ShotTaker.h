@@ -1,8 +1,9 @@
 #pragma once
 // The launcher's --shots: a picture of the running scene into a folder at every scene switch
 // and every opened dialog, as the screen reporter hears of them. The picture waits until the
-// opening has settled (kSettleSeconds on the game's clock, enough for a dialog's pop-in), and
-// what appears meanwhile shares it. Files are numbered in order and named after what appeared:
+// last opening has settled (kSettleSeconds after it on the game's clock, enough for a dialog's
+// pop-in), and what appears meanwhile shares it. Files are numbered in order and named after what
+// appeared:
 //   0001-LoginScene.png, 0002-GamePromptLayer.png, 0003-HallScene.png ...
 // Main thread; it checks once a frame from its own schedule.
 

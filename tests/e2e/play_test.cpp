@@ -277,6 +277,29 @@ TEST_F(PlayTest, ShotsAreTakenAtSceneSwitchesAndOpenedDialogsOnceSettled) {
     EXPECT_TRUE(hostkit::Files::get().exists(folder + "/0003-PackScene.png"));
 }
 
+TEST_F(PlayTest, AShotWaitsForTheLastOpeningToSettle) {
+    hostkit::Director::get().setDesignResolution(64, 48, hostkit::ResolutionPolicy::ShowAll);
+    const std::string folder = driver_.folder().file("shots");
+    play::ScreenReporter reporter([this](const std::string& l) { lines_.push_back(l); });
+    play::ShotTaker shots(folder, [this](const std::string& l) { lines_.push_back(l); });
+    reporter.setShownHandler([&shots](const std::vector<std::string>& w) { shots.appeared(w); });
+    driver_.advance(play::ShotTaker::kSettleSeconds + 0.05);
+    ASSERT_EQ(shots.taken(), 1u);
+
+    // A prompt opens, and the scene switches before the prompt's picture is due.
+    GamePromptLayer* prompt = GamePromptLayer::createWithTwo();
+    ASSERT_NE(prompt, nullptr);
+    prompt->init(1, db_.getText2("Question_3", "Text_China"), "");
+    driver_.advance(0.2);
+    scenes_.witchScene(CCSceneList::SceneId_Game, false);
+    driver_.advance(play::ShotTaker::kSettleSeconds - 0.1);
+    EXPECT_EQ(shots.taken(), 1u) << "the new scene is still opening";
+    driver_.advance(0.15);
+    EXPECT_EQ(shots.taken(), 2u) << "one picture, once the new scene settled";
+    driver_.advance(1);
+    EXPECT_EQ(shots.taken(), 2u);
+}
+
 TEST_F(PlayTest, ShotsIntoARelativeFolderLandBelowTheWorkingFolder) {
     hostkit::Director::get().setDesignResolution(64, 48, hostkit::ResolutionPolicy::ShowAll);
     // The player's folder, like "shot FILE": against the working folder, not the writable one.
