@@ -35,6 +35,7 @@ using namespace hostkit;
 using namespace hktest;
 using ::testing::Contains;
 using ::testing::HasSubstr;
+using ::testing::Not;
 
 namespace {
 
@@ -669,6 +670,30 @@ TEST(Render, APictureWhoseHeaderClaimsAHugeSizeDrawsNothing) {
         EXPECT_THAT(logLines(),
                     Contains(HasSubstr(name + " not drawn: picture size out of range")));
     }
+}
+
+TEST(Render, FramesDecodeNoPictureUntilOneIsAsked) {
+    FrameDriver driver;
+    Director::get().setDesignResolution(40, 40, ResolutionPolicy::ShowAll);
+    const std::string good = solid(driver, "shown.png", 16, 16, kRed);
+    // Its header is whole, its pixels are not: decoding it is what leaves a log line.
+    std::string bytes = driver.folder().read("shown.png");
+    driver.folder().write("shown.png", bytes.substr(0, bytes.find("IDAT") + 8));
+    Scene* scene = create<Scene>();
+    Sprite* sprite = Sprite::fromPicture(good);
+    ASSERT_NE(sprite, nullptr);
+    sprite->setPosition(20, 20);
+    scene->add(sprite);
+    scene->add(create<Button>(good));
+    scene->add(create<Text>("房号 8", "fnt/1000.TTF", 20));
+    Director::get().runFirstScene(scene);
+    clearLog();
+    driver.step(5);
+    driver.advance(1);
+    EXPECT_THAT(logLines(), Not(Contains(HasSubstr("shown.png not drawn"))))
+        << "a plain frame decodes nothing";
+    EXPECT_TRUE(saveScreenshot("asked.png"));
+    EXPECT_THAT(logLines(), Contains(HasSubstr("shown.png not drawn")));
 }
 
 TEST(Render, ARenderTextureHoldsWhatWasDrawnAndSavesIt) {

@@ -8,6 +8,8 @@
 #include "CommonUIFile/LoadingLayer.h"
 #include "GameTable/GPoker/GPokerResultUI.h"
 #include "hostkit/files/Files.h"
+#include "hostkit/scene/Director.h"
+#include "hostkit/scene/Picture.h"
 #include "hostkit/ui/Button.h"
 #include "hostkit/ui/Image.h"
 #include "hostkit/ui/Texts.h"
@@ -295,7 +297,21 @@ TEST_F(FinalResult, SharingWritesTheScreenshotAndSharesItsPathOnTheNextTick) {
     tapNamed(ui, "weixinfengxiang");
     // The file is there at once; the share waits for the scene's next tick.
     ASSERT_TRUE(std::filesystem::exists(path));
-    EXPECT_GT(std::filesystem::file_size(path), 8u);
+    // The picture shows the result panel where the screen has it: its backdrop
+    // ("game/final_bg.png", 1000 x 560, centred) in its own colour around its widgets.
+    int w = 0, h = 0;
+    std::vector<unsigned char> rgba;
+    std::string error;
+    ASSERT_TRUE(hostkit::decodePng(hostkit::Files::get().readAll(path), &w, &h, &rgba, &error))
+        << error;
+    const hostkit::Size visible = hostkit::Director::get().visibleSize();
+    EXPECT_EQ(w, static_cast<int>(visible.width));
+    EXPECT_EQ(h, static_cast<int>(visible.height));
+    size_t backdrop = 0;
+    for (size_t i = 0; i < rgba.size(); i += 4)
+        backdrop += rgba[i] == 0x2A && rgba[i + 1] == 0x1E && rgba[i + 2] == 0x14 ? 1 : 0;
+    EXPECT_GT(backdrop, 1000u * 560u / 4) << "the backdrop shows";
+    EXPECT_LT(backdrop, 1000u * 560u) << "with the panel's widgets over it";
     EXPECT_THAT(hktest::javaCalls(), IsEmpty());
     ui->removeFromParent();
     driver_.step();
