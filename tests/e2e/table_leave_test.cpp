@@ -45,6 +45,7 @@ using localserver::LocalServers;
 using roomtest::RecordingScene;
 using servertest::Answer;
 using servertest::RawClient;
+using tabletest::arrangementText;
 using tabletest::cards;
 
 class TableLeaveE2E : public ::testing::Test {
@@ -244,16 +245,6 @@ protected:
     }
     // The room of one round played, then extended by ann or by cy.
     void extendFinishedRoom(bool annExtends);
-    static std::string arrangementText(const std::vector<POKER>& hand) {
-        const std::vector<POKER> order = {hand[10], hand[11], hand[12], hand[5], hand[6],
-                                          hand[7],  hand[8],  hand[9],  hand[0], hand[1],
-                                          hand[2],  hand[3],  hand[4]};
-        std::string out;
-        for (size_t i = 0; i < order.size(); ++i)
-            out += "[" + std::to_string(i) + "=PokerSuit," + std::to_string(order[i].suit) +
-                   ",PokerPoint," + std::to_string(order[i].point) + "]";
-        return out + "[PokerSpecialType=SpecialType,0]";
-    }
 
     hktest::FrameDriver driver_;
     CCSceneList scenes_;

@@ -39,6 +39,7 @@ namespace {
 
 using localserver::LocalServers;
 using servertest::RawClient;
+using tabletest::arrangementText;
 using tabletest::cards;
 using tabletest::text;
 using Lines = std::vector<std::string>;
@@ -58,18 +59,6 @@ std::vector<localserver::Card> deckOf(const std::vector<std::string>& hands) {
         for (const POKER& c : cards(h))
             deck.push_back(localserver::Card{c.point, c.suit});
     return deck;
-}
-
-// An arrangement's groups as a client sends them: "0" to "12" front, middle, back.
-std::string arrangementText(const std::vector<POKER>& hand) {
-    const std::vector<POKER> order = {hand[10], hand[11], hand[12], hand[5], hand[6],
-                                      hand[7],  hand[8],  hand[9],  hand[0], hand[1],
-                                      hand[2],  hand[3],  hand[4]};
-    std::string out;
-    for (size_t i = 0; i < order.size(); ++i)
-        out += "[" + std::to_string(i) + "=PokerSuit," + std::to_string(order[i].suit) +
-               ",PokerPoint," + std::to_string(order[i].point) + "]";
-    return out + "[PokerSpecialType=SpecialType,0]";
 }
 
 // The create dialog: registers the own seat of the room it made.

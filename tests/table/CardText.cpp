@@ -91,4 +91,15 @@ bool sameCards(std::vector<POKER> a, std::vector<POKER> b) {
     return a == b;
 }
 
+std::string arrangementText(const std::vector<POKER>& hand) {
+    const std::vector<POKER> order = {hand[10], hand[11], hand[12], hand[5], hand[6],
+                                      hand[7],  hand[8],  hand[9],  hand[0], hand[1],
+                                      hand[2],  hand[3],  hand[4]};
+    std::string out;
+    for (size_t i = 0; i < order.size(); ++i)
+        out += "[" + std::to_string(i) + "=PokerSuit," + std::to_string(order[i].suit) +
+               ",PokerPoint," + std::to_string(order[i].point) + "]";
+    return out + "[PokerSpecialType=SpecialType,0]";
+}
+
 } // namespace tabletest

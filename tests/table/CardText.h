@@ -17,6 +17,10 @@ std::string text(const POKER& c);
 // The 52 cards, diamonds 2..A, clubs, hearts, spades.
 std::vector<POKER> deck();
 
+// An arrangement's groups as a client sends them (20006) for a hand whose rows are back,
+// middle, front = cards 0-4, 5-9, 10-12: "0" to "12" front, middle, back, no special hand.
+std::string arrangementText(const std::vector<POKER>& hand);
+
 // Same cards in any order.
 bool sameCards(std::vector<POKER> a, std::vector<POKER> b);
 
