@@ -104,8 +104,9 @@ void GameLayer::showHorseCard() {
         config->getHorseSwitch() != 0) {
         // The owner's own choice, as the create dialog left it.
         picture = horsePicture(config->getHorseSuit(), config->getHorsePoint());
-    } else if (Levels* copy = ownRecord(seats ? seats->getCopyTable() : nullptr);
+    } else if (Levels* copy = own ? ownRecord(seats->getCopyTable()) : nullptr;
                copy != nullptr && copy->getIntValue("SelectHorse") > 0) {
+        // The seat's card, only while the player still sits in the current table.
         picture = horsePicture(copy->getIntValue("HorseSuit"), copy->getIntValue("HorsePoint"));
     }
 

@@ -159,6 +159,19 @@ TEST_F(GameLayerTest, NoSeatRegistryShowsNoHorseCard) {
     ASSERT_NE(layer, nullptr);
     EXPECT_EQ(textOf(layer, "mapai"), "");
     EXPECT_FALSE(layer->findByName("pai")->isVisible());
+    layer->removeFromParent();
+
+    // The own record gone from the current table (its copy keeps it): none either.
+    ASSERT_EQ(player_.insertPlayer("ann", "Ann", "h", 0, 0, false), 1);
+    player_.getSeats()->setHorseInfo("ann", 1, 4, 14);
+    ASSERT_TRUE(player_.getSeats()->outPlayer("ann"));
+    ASSERT_NE(player_.getSeats()->getCopyTable()->getLevels("ann"), nullptr);
+    player_.setHorseCard("stale.png");
+    layer = open();
+    ASSERT_NE(layer, nullptr);
+    EXPECT_EQ(textOf(layer, "mapai"), "");
+    EXPECT_FALSE(layer->findByName("pai")->isVisible());
+    EXPECT_EQ(player_.getHorseCard(), "");
 }
 
 TEST_F(GameLayerTest, RoundCounterFollowsTheTableEvents) {
