@@ -1210,6 +1210,46 @@ TEST_F(TablePanelE2E, QuickChatAndVoiceMessagesThroughTheTable) {
     EXPECT_FALSE(talking(3));
 }
 
+// The player leaves while a voice message plays: the table goes inside the leave answer's
+// handler, the sound effects come back (stored too), and a play stop the SDK reports afterwards
+// reaches nobody.
+TEST_F(TablePanelE2E, LeavingWhileAVoicePlaysGivesTheEffectsBack) {
+    hostkit::Settings& settings = hostkit::Settings::get();
+    settings.setBool("_SOUND_", true);
+    settings.setBool("_SOUND_VOL", true);
+    servertest::RawClient cy;
+    const std::string room = rawRoom(cy, "cy", 1, 2);
+    JoinGameLayer* join = openJoin();
+    type(join, room);
+    GameLayer* panel = enteredPanel();
+    ASSERT_NE(panel, nullptr);
+    auto* table = dynamic_cast<GPoker::GameTableUI*>(panel->childByName(GameLayer::kTableName));
+    ASSERT_NE(table, nullptr);
+    gotyeapi::GotyeAPI& sdk = gotyeapi::GotyeAPI::get();
+    gotyeapi::GotyeMessage link;
+    link.type = gotyeapi::MessageType::Voice;
+    link.sender = "cy";
+    link.mediaLink = "http://v/cy1";
+    sdk.queueReceiveMessage(link);
+    driver_.step(2);
+    sdk.queueDownloadMedia(0, link);
+    driver_.step(2);
+    ASSERT_EQ(hktest::voiceCalls().back(), "playMessage http://v/cy1");
+    EXPECT_FALSE(settings.getBool("_SOUND_VOL"));
+
+    hostkit::Node* exit = table->findByName("base")->childByName("tuichu");
+    ASSERT_NE(exit, nullptr);
+    driver_.tap(hktest::FrameDriver::centreOf(exit));
+    ASSERT_TRUE(driver_.pumpUntil([&] { return hall() != nullptr; }));
+    driver_.step();
+    EXPECT_EQ(sdk.listenerCount(), 0u);
+    settings.reload();
+    EXPECT_TRUE(settings.getBool("_SOUND_VOL"));
+    sdk.queuePlayStop();
+    driver_.step(2);
+    EXPECT_NE(hall(), nullptr);
+}
+
 // A table panel opened over another one: the old panel is freed at the end of the frame, after
 // the new table's voice button has signed up with the voice SDK, which keeps hearing it.
 TEST_F(TablePanelE2E, APanelOpenedOverAnotherKeepsItsVoiceButton) {
