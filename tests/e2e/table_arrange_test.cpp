@@ -389,6 +389,83 @@ TEST_F(TableArrangeE2E, ASpecialHandIsTakenFromItsOffer) {
     EXPECT_EQ(login_, nullptr);
 }
 
+// The groups of a deal as the game server sends them (20005).
+std::string dealBody(const std::string& hand, int round) {
+    std::string out;
+    const std::vector<POKER> dealt = cards(hand);
+    for (size_t i = 0; i < dealt.size(); ++i)
+        out += "[PokerInfo_" + std::to_string(i) + "=PokerPoint," + std::to_string(dealt[i].point) +
+               ",PokerSuit," + std::to_string(dealt[i].suit) + "]";
+    return out + "[PokSpecialType=SpecialType,0][GameRoundNum=RoundIndex," + std::to_string(round) +
+           "]";
+}
+
+TEST_F(TableArrangeE2E, TheSameDealAgainStartsTheRowsAfreshAndTheyAreTaken) {
+    playToTheDeal({kAnn, kBob, kBot});
+    driver_.advance(1.5);
+    arrangeAnn();
+    ASSERT_TRUE(cancel("toudao")->isVisible());
+    ASSERT_TRUE(servers_->push(
+        0, "ann",
+        localserver::Packet{"ann", MSG_DEAL, localserver::kGroupsBody, dealBody(kAnn, 1)}));
+    ASSERT_TRUE(driver_.pumpUntil([&] { return fan()->isDealing(); }));
+    ASSERT_EQ(table_->getArrangement(), ui_) << "dealt into the open screen";
+    driver_.advance(1.5);
+    EXPECT_EQ(fan()->cards().size(), 13u);
+    for (const char* name : {"toudao", "zhongdao", "weidao"}) {
+        SCOPED_TRACE(name);
+        EXPECT_TRUE(confirm(name)->isVisible());
+        EXPECT_FALSE(cancel(name)->isVisible());
+        EXPECT_FALSE(row(name)->findByName("paixing")->isVisible());
+        EXPECT_FALSE(row(name)->findByName("pai1")->isVisible());
+    }
+    arrangeAnn();
+    ASSERT_TRUE(tap(submit()));
+    ASSERT_TRUE(servers_->awaitReceived(0, MSG_ARRANGE, 1));
+    ASSERT_TRUE(driver_.pumpUntil([&] { return table_->getArrangement() == nullptr; }));
+    EXPECT_FALSE(loading());
+    EXPECT_EQ(login_, nullptr);
+}
+
+TEST_F(TableArrangeE2E, TwoRefusalsThenTheArrangementIsTaken) {
+    playToTheDeal({kAnn, kBob, kBot});
+    driver_.advance(1.5);
+    arrangeAnn();
+    const std::pair<int, const char*> refusals[] = {{MSG_ARRANGE_REFUSED, "GAME_5"},
+                                                    {MSG_ARRANGE_REFUSED_OTHER, "GAME_6"}};
+    for (const auto& [id, key] : refusals) {
+        localserver::Hook refuse;
+        refuse.action = localserver::HookAction::Replace;
+        refuse.replies = {localserver::Packet{"ann", id, localserver::kNoBody, ""}};
+        refuse.uses = 1;
+        servers_->setHook(0, MSG_ARRANGE, refuse);
+        ASSERT_TRUE(tap(submit()));
+        ASSERT_TRUE(driver_.pumpUntil(
+            [&] { return holdsText(table_->childByName("Tag_commontip"), textOf(key)); }));
+        EXPECT_FALSE(loading()) << key;
+        ASSERT_EQ(table_->getArrangement(), ui_) << key;
+        table_->removeByName("Tag_commontip");
+    }
+    ASSERT_TRUE(tap(submit()));
+    ASSERT_TRUE(servers_->awaitReceived(0, MSG_ARRANGE, 3));
+    ASSERT_TRUE(driver_.pumpUntil([&] { return table_->getArrangement() == nullptr; }));
+    EXPECT_FALSE(loading());
+}
+
+TEST_F(TableArrangeE2E, WithTheLinkClosedTheSubmissionShowsNoWait) {
+    playToTheDeal({kAnn, kBob, kBot});
+    driver_.advance(1.5);
+    arrangeAnn();
+    config_.clear(); // the connection gone, as after a lost link
+    ASSERT_TRUE(tap(submit()));
+    driver_.step(3);
+    EXPECT_FALSE(loading()) << "nothing went out: nothing to wait for";
+    EXPECT_EQ(table_->getArrangement(), ui_) << "the rows stay for when the link is back";
+    EXPECT_EQ(rowsOf(table_->getController()).size(), 13u);
+    EXPECT_EQ(servers_->receivedCount(0, MSG_ARRANGE), 0u);
+    EXPECT_TRUE(hostkit::messageBoxes().empty());
+}
+
 // The game scene's table panel with its table screen, no server needed: a deal holding a card
 // the card sheet has no picture for.
 class TableArrangeInTheGameScene : public ::testing::Test {

@@ -14,6 +14,8 @@
 #include "CommonUIFile/TipHelper.h"
 #include "DBConfig/DBConfig.h"
 #include "GUI/EventControllerDispatcher.h"
+#include "GameTable/GPoker/CardListBoard.h"
+#include "GameTable/GPoker/CardUI.h"
 #include "GameTable/GPoker/ChatLayer.h"
 #include "GameTable/GPoker/GPokerPlayerInfoLayer.h"
 #include "GameTable/GPoker/GameTableLogic.h"
@@ -21,6 +23,8 @@
 #include "GameTable/GPoker/MY_DEAL.h"
 #include "GameTable/GPoker/ObjGPoker.h"
 #include "GameTable/GPoker/PlayerUI.h"
+#include "GameTable/GPoker/PokerCard.h"
+#include "GameTable/GPoker/SpecialCardUI.h"
 #include "Interface/RoomLogic.h"
 #include "hostkit/java/JavaBridge.h"
 #include "hostkit/scene/Sprite.h"
@@ -623,6 +627,70 @@ TEST_F(GameTableUITest, InviteChatSettingsAndPhrases) {
     EXPECT_TRUE(played("word2.mp3"));
     table->UserChart(7, 2, 1);
     EXPECT_FALSE(played("chat_2_man.wav")) << "no seat 7";
+}
+
+// The arrangement screen goes while a finger is on it: on a fan card, on a row, on the special
+// hand's confirm, or the whole table screen goes; the touch then ends on nothing. A deal cut
+// short by the showdown adds no card afterwards.
+TEST_F(GameTableUITest, TheArrangementGoesDuringATouchOrADeal) {
+    record("bob")->changeIntValue("Online", 1);
+    GameTableUI* table = open();
+    ASSERT_NE(table, nullptr);
+    MY_DEAL deal;
+    deal.seat = 1;
+    deal.specialType = 4;
+    deal.cards = tabletest::cards("AS KH QD JC 10S 9H 8D 7C 6S 5H 4D 3C 2S");
+    std::unordered_map<std::string, MY_DEAL> hands = {{"ann", deal}};
+    auto& events = hostkit::Director::get().events();
+    auto fanCard = [&] {
+        GPoker::CardListBoard* fan = table->getArrangement()->getCardList();
+        const GPoker::PokerCard* card = fan->cards().at(2).get();
+        return fan->toWorldSpace(hostkit::Point(card->position().x + 20, card->position().y + 60));
+    };
+    const std::function<hostkit::Point()> touched[] = {
+        fanCard,
+        [&] {
+            return hktest::FrameDriver::centreOf(
+                table->getArrangement()->getBase()->findByName("toudao"));
+        },
+        [&] {
+            GPoker::CardUI* ui = table->getArrangement();
+            EXPECT_TRUE(driver_.tap(
+                hktest::FrameDriver::centreOf(ui->getBase()->findByName("specialCard"))));
+            for (hostkit::Node* child : ui->children())
+                if (auto* dialog = dynamic_cast<GPoker::SpecialCardUI*>(child))
+                    return hktest::FrameDriver::centreOf(dialog->findByName("queding"));
+            ADD_FAILURE() << "no special-hand dialog";
+            return hostkit::Point();
+        }};
+    for (const auto& where : touched) {
+        table->ShowHandCardList(&deal, false);
+        driver_.advance(1.5);
+        ASSERT_NE(table->getArrangement(), nullptr);
+        const hostkit::Point at = where();
+        ASSERT_TRUE(events.touchBegan(at));
+        table->ShowGameResult(1, &hands, new sLevelManage(), false);
+        EXPECT_EQ(table->getArrangement(), nullptr);
+        events.touchMoved(at);
+        events.touchEnded(at);
+        driver_.step();
+    }
+    EXPECT_TRUE(config_.sent.empty());
+
+    table->ShowHandCardList(&deal, false);
+    driver_.advance(0.35);
+    table->ShowGameResult(1, &hands, new sLevelManage(), false);
+    driver_.advance(1.5);
+    EXPECT_EQ(table->getArrangement(), nullptr);
+
+    table->ShowHandCardList(&deal, false);
+    driver_.advance(1.5);
+    const hostkit::Point at = fanCard();
+    ASSERT_TRUE(events.touchBegan(at));
+    screen_->removeFromParent();
+    screen_ = nullptr;
+    events.touchEnded(at);
+    driver_.step();
 }
 
 } // namespace
