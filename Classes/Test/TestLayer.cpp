@@ -5,6 +5,7 @@
 #include "CommonUIFile/GameRecord.h"
 #include "CommonUIFile/InviteCodeInput.h"
 #include "CommonUIFile/JoinGameLayer.h"
+#include "CommonUIFile/ReconnectLoading.h"
 #include "GUI/InternalFault.h"
 #include "GameTable/GPoker/CompareUI.h"
 #include "GameTable/GPoker/GPokerPlayerInfoLayer.h"
@@ -167,7 +168,10 @@ void TestLayer::gamePromote() {
 }
 
 void TestLayer::ReconnectLoading() {
-    // ReconnectLoading joins here
+    if (auto* overlay = ::ReconnectLoading::create(nullptr)) {
+        overlay->autoRun(2.0f);
+        add(overlay);
+    }
 }
 
 void TestLayer::testHelp() {

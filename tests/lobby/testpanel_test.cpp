@@ -9,6 +9,7 @@
 #include "CommonUIFile/GameRecord.h"
 #include "CommonUIFile/InviteCodeInput.h"
 #include "CommonUIFile/JoinGameLayer.h"
+#include "CommonUIFile/ReconnectLoading.h"
 #include "DBConfig/DBConfig.h"
 #include "GUI/Base/VXAudioEngine.h"
 #include "GUI/XMessagebox.h"
@@ -161,8 +162,17 @@ TEST_F(TestPanelTest, EachButtonOpensItsScreenWithSampleData) {
     ASSERT_NE(prompt, nullptr);
     prompt->removeFromParent();
 
-    // The reconnect overlay is not part of the program yet: its button opens nothing.
-    EXPECT_TRUE(press("Test ReconnectLoading").empty());
+    // The reconnect overlay at the default z order, fading out over 2 s.
+    std::vector<hostkit::Node*> added = press("Test ReconnectLoading");
+    ASSERT_EQ(added.size(), 1u);
+    auto* overlay = dynamic_cast<ReconnectLoading*>(added[0]);
+    ASSERT_NE(overlay, nullptr);
+    EXPECT_EQ(overlay->localZ(), 0);
+    hostkit::RefPtr<ReconnectLoading> keep(overlay);
+    driver_.advance(1.0);
+    EXPECT_EQ(overlay->parent(), panel_);
+    driver_.advance(1.2);
+    EXPECT_EQ(overlay->parent(), nullptr);
 
     auto* help = only<GameHelp>(press("Test help"));
     ASSERT_NE(help, nullptr);
