@@ -26,6 +26,8 @@
 #include "GameTable/GPoker/PokerCard.h"
 #include "GameTable/GPoker/SpecialCardUI.h"
 #include "Interface/RoomLogic.h"
+#include "hostkit/base/Log.h"
+#include "hostkit/files/Files.h"
 #include "hostkit/java/JavaBridge.h"
 #include "hostkit/scene/Sprite.h"
 #include "hostkit/scene/SpriteFrame.h"
@@ -497,6 +499,32 @@ TEST_F(GameTableUITest, DealAndShowdownSteps) {
     Singleton<EventControllerDispatcher>::mSingleton->TriggerEvent("RESUME_PALY_POSITION_EVENT",
                                                                    hostkit::Value(false));
     EXPECT_EQ(own->getSeatLayout()->position(), home);
+}
+
+// A showdown that cannot be made (its layout does not load) leaves no screen, and the score
+// record handed over with the request is freed.
+TEST_F(GameTableUITest, AShowdownThatCannotBeMadeFreesItsRecord) {
+    GameTableUI* table = open();
+    ASSERT_NE(table, nullptr);
+    hostkit::Files& files = hostkit::Files::get();
+    const std::string junk = "{ not a layout";
+    ASSERT_TRUE(files.writeWhole("Game03.csb", junk.data(), junk.size()));
+    const std::vector<std::string> saved = files.searchPaths();
+    std::vector<std::string> paths = saved;
+    paths.insert(paths.begin(), files.writablePath());
+    files.setSearchPaths(paths);
+    MY_DEAL deal;
+    deal.seat = 1;
+    deal.cards = tabletest::cards("AS KS QS JS 10S 9H 9D 5C 5H 4H 3C 2C 7D");
+    std::unordered_map<std::string, MY_DEAL> hands = {{"ann", deal}};
+    auto* scores = new sLevelManage();
+    ASSERT_TRUE(scores->setBuffer("[^ann=[SettlePoint=PointAll,1,PointTotal,1]^]", true));
+    hostkit::clearMessageBoxes();
+    table->ShowGameResult(1, &hands, scores, false);
+    files.setSearchPaths(saved);
+    EXPECT_EQ(table->getShowdown(), nullptr);
+    EXPECT_FALSE(table->getIsOnCompare());
+    EXPECT_EQ(hostkit::messageBoxes().size(), 1u);
 }
 
 // The bus: scores added by the showdown, the voice-playing sign by account, the round counter.

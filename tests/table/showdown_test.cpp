@@ -8,8 +8,11 @@
 #include "CardText.h"
 #include "GameTable/GPoker/ComparePlayerUI.h"
 #include "GameTable/GPoker/CompareUI.h"
+#include "GameTable/GPoker/GPokerResultUI.h"
 #include "GameTable/GPoker/GameResult.h"
 #include "GameTable/GPoker/PokerCard.h"
+#include "hostkit/base/Log.h"
+#include "hostkit/files/Files.h"
 #include "hostkit/scene/Sprite.h"
 #include "hostkit/ui/Image.h"
 #include "hostkit/ui/LayoutLoader.h"
@@ -327,6 +330,65 @@ TEST_F(Showdown, TheScoreRecordIsFreedOnceWhicheverWayItGoes) {
     EXPECT_NE(ui->childByName(GPoker::GameResult::kName), nullptr);
     ui->removeFromParent();
     driver_.step();
+}
+
+// Result layouts of the writable folder that do not load: the screen that needs one is not
+// made, with the internal-fault box, and the screen before it goes on as the failure says.
+class BrokenResultLayouts : public Showdown {
+public:
+    void breakLayout(const std::string& name) {
+        hostkit::Files& files = hostkit::Files::get();
+        const std::string junk = "{ not a layout";
+        ASSERT_TRUE(files.writeWhole(name, junk.data(), junk.size()));
+        if (saved_.empty()) {
+            saved_ = files.searchPaths();
+            std::vector<std::string> paths = saved_;
+            paths.insert(paths.begin(), files.writablePath());
+            files.setSearchPaths(paths);
+        }
+    }
+    void TearDown() override {
+        if (!saved_.empty())
+            hostkit::Files::get().setSearchPaths(saved_);
+        Showdown::TearDown();
+    }
+    std::vector<std::string> saved_;
+};
+
+TEST_F(BrokenResultLayouts, EachScreenWithoutItsLayoutIsNotMade) {
+    // The round result: the showdown ends without it.
+    breakLayout(GPoker::GameResult::kLayout);
+    CompareUI* ui = start(fourHands(), fourScores());
+    ASSERT_NE(ui, nullptr);
+    hostkit::clearMessageBoxes();
+    driver_.advance(20);
+    EXPECT_FALSE(ui->getOnCompare());
+    EXPECT_EQ(ui->childByName(GPoker::GameResult::kName), nullptr);
+    EXPECT_EQ(hostkit::messageBoxes().size(), 1u);
+    ui->removeFromParent();
+    driver_.step();
+
+    // The showdown itself.
+    breakLayout(CompareUI::kLayout);
+    hostkit::clearMessageBoxes();
+    EXPECT_EQ(CompareUI::create(logic_.get()), nullptr);
+    EXPECT_EQ(hostkit::messageBoxes().size(), 1u);
+}
+
+TEST_F(BrokenResultLayouts, AFinalResultThatCannotBeMadeStillClosesTheRoundResult) {
+    breakLayout(GPoker::GPokerResultUI::kLayout);
+    player_.setIsRoundEND(true);
+    CompareUI* ui = start(fourHands(), fourScores(), 10);
+    ASSERT_NE(ui, nullptr);
+    driver_.advance(20);
+    auto* result = dynamic_cast<GPoker::GameResult*>(ui->childByName(GPoker::GameResult::kName));
+    ASSERT_NE(result, nullptr);
+    hostkit::clearMessageBoxes();
+    driver_.tap(hktest::FrameDriver::centreOf(result->getPanel()->childByName("queding")));
+    EXPECT_EQ(ui->childByName(GPoker::GameResult::kName), nullptr);
+    EXPECT_EQ(scene()->childByName(GPoker::GPokerResultUI::kName), nullptr);
+    EXPECT_FALSE(player_.getIsRoundEND());
+    EXPECT_EQ(hostkit::messageBoxes().size(), 1u);
 }
 
 } // namespace
