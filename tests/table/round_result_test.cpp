@@ -195,6 +195,8 @@ TEST_F(RoundResult, AfterTheLastRoundContinueOpensTheFinalResultInItsPlace) {
     ASSERT_NE(panel, nullptr);
     player_.setIsRoundEND(true);
     panel->setGameContinue(true);
+    const hostkit::Point button =
+        hktest::FrameDriver::centreOf(panel->getPanel()->childByName("queding"));
     pressContinue(panel);
     EXPECT_FALSE(player_.getIsRoundEND());
     EXPECT_EQ(scene()->childByName(GameResult::kName), nullptr);
@@ -206,6 +208,8 @@ TEST_F(RoundResult, AfterTheLastRoundContinueOpensTheFinalResultInItsPlace) {
     EXPECT_TRUE(final->getContinueButton()->isVisible());
     EXPECT_FALSE(final->getRebuyButton()->isVisible());
     EXPECT_THAT(config_.sent, IsEmpty());
+    // A second press where the button of the panel that went was opens nothing more.
+    driver_.tap(button);
     int finals = 0;
     for (hostkit::Node* child : scene()->children())
         finals += child->name() == GPoker::GPokerResultUI::kName ? 1 : 0;
