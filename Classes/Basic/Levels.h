@@ -19,7 +19,8 @@ constexpr int LEVELS_NO_VALUE = -10000000;
 
 class Levels : public def {
 public:
-    using EntryMap = RecordMap<levelData>;
+    // Up to three entries stay inside the record.
+    using EntryMap = RecordMap<levelData, 4>;
 
     Levels();
     ~Levels() override;

@@ -200,12 +200,54 @@ struct GroupShape {
     uint32_t commas[kMost]; // counted from equals + 1
 };
 
+namespace detail {
+#if defined(__SSE2__)
+// One bit per byte of the 64 at p that equals the pattern's byte, lowest bit first.
+inline uint64_t matches64(const char* p, __m128i pattern) {
+    return uint64_t{matches16(p, pattern)} | uint64_t{matches16(p + 16, pattern)} << 16 |
+           uint64_t{matches16(p + 32, pattern)} << 32 | uint64_t{matches16(p + 48, pattern)} << 48;
+}
+#endif
+} // namespace detail
+
 inline bool groupShape(std::string_view text, size_t from, GroupShape& shape) {
 #if defined(__SSE2__)
     const char* p = text.data();
     const size_t n = text.size();
     if (n < 16) {
         return false;
+    }
+    // Most groups fit 64 bytes: their three kinds of bytes are found at once, without a branch
+    // per block (the last 64 bytes of the text are read overlapping, the bits before from go).
+    if (n >= 64 && from + 1 < n) {
+        const size_t start = from + 1;
+        const bool whole = start + 64 <= n;
+        const char* block = whole ? p + start : p + n - 64;
+        const unsigned shift = whole ? 0u : static_cast<unsigned>(64 - (n - start));
+        const uint64_t closes = detail::matches64(block, detail::pattern16(']')) >> shift;
+        if (closes != 0) {
+            const uint64_t keep = (closes & (0 - closes)) - 1;
+            const uint64_t first =
+                (detail::matches64(block, detail::pattern16('=')) >> shift) & keep;
+            if (first == 0) {
+                return false;
+            }
+            shape.equals = start + static_cast<size_t>(__builtin_ctzll(first));
+            shape.close = start + static_cast<size_t>(__builtin_ctzll(closes));
+            // Commas before the '=' belong to the name.
+            uint64_t commas = (detail::matches64(block, detail::pattern16(',')) >> shift) & keep &
+                              ~(((first & (0 - first)) << 1) - 1);
+            size_t count = 0;
+            for (; commas != 0; commas &= commas - 1) {
+                shape.commas[count++] = static_cast<uint32_t>(
+                    start + static_cast<size_t>(__builtin_ctzll(commas)) - shape.equals - 1);
+            }
+            shape.commaCount = count;
+            return shape.equals > from + 1;
+        }
+        if (!whole) {
+            return false;
+        }
     }
     const __m128i close = detail::pattern16(']');
     const __m128i equals = detail::pattern16('=');

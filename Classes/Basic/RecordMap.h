@@ -19,8 +19,10 @@
 #include <type_traits>
 #include <utility>
 
-template <class V>
+template <class V, std::size_t RoomSlots = 0>
 class RecordMap {
+    static_assert((RoomSlots & (RoomSlots - 1)) == 0, "map capacities are powers of two");
+
     template <class P>
     struct Owning : std::false_type {};
     template <class C>
@@ -76,21 +78,16 @@ public:
     };
     using iterator = const_iterator;
 
-    RecordMap() = default;
+    // Not defaulted: a value-initialised map would zero its room first.
+    RecordMap() noexcept {}
     ~RecordMap() { release(); }
     RecordMap(const RecordMap&) = delete;
     RecordMap& operator=(const RecordMap&) = delete;
-    RecordMap(RecordMap&& other) noexcept
-        : hashes_(std::exchange(other.hashes_, nullptr)),
-          slots_(std::exchange(other.slots_, nullptr)), mask_(std::exchange(other.mask_, 0)),
-          size_(std::exchange(other.size_, 0)) {}
+    RecordMap(RecordMap&& other) noexcept { take(other); }
     RecordMap& operator=(RecordMap&& other) noexcept {
         if (this != &other) {
             release();
-            hashes_ = std::exchange(other.hashes_, nullptr);
-            slots_ = std::exchange(other.slots_, nullptr);
-            mask_ = std::exchange(other.mask_, 0);
-            size_ = std::exchange(other.size_, 0);
+            take(other);
         }
         return *this;
     }
@@ -267,6 +264,44 @@ private:
     static size_type blockSize(size_type capacity) {
         return slotsOffset(capacity) + capacity * sizeof(value_type);
     }
+    // The block of a map's first RoomSlots slots lives in the map itself: a small record then
+    // costs no block of its own.
+    bool inRoom() const {
+        return RoomSlots != 0 &&
+               static_cast<const void*>(hashes_) == static_cast<const void*>(room_);
+    }
+    void freeBlock() {
+        if (!inRoom()) {
+            RecordPool::deallocate(hashes_, blockSize(capacity()));
+        }
+    }
+    // Takes other's entries and leaves it empty; entries in other's room move one by one to the
+    // same slots in this map's room.
+    void take(RecordMap& other) noexcept {
+        if (!other.inRoom()) {
+            hashes_ = std::exchange(other.hashes_, nullptr);
+            slots_ = std::exchange(other.slots_, nullptr);
+            mask_ = std::exchange(other.mask_, 0);
+            size_ = std::exchange(other.size_, 0);
+            return;
+        }
+        const size_type capacity = other.capacity();
+        hashes_ = reinterpret_cast<uint32_t*>(room_);
+        slots_ = reinterpret_cast<value_type*>(room_ + slotsOffset(capacity));
+        mask_ = other.mask_;
+        size_ = other.size_;
+        for (size_type at = 0; at < capacity; ++at) {
+            hashes_[at] = other.hashes_[at];
+            if (hashes_[at] != 0) {
+                new (&slots_[at]) value_type(std::move(other.slots_[at]));
+                other.slots_[at].~value_type();
+            }
+        }
+        other.hashes_ = nullptr;
+        other.slots_ = nullptr;
+        other.mask_ = 0;
+        other.size_ = 0;
+    }
 
     size_type slotOf(std::string_view key, uint32_t hash) const {
         if (size_ == 0) {
@@ -301,7 +336,10 @@ private:
         while (maxLoad(capacity) < count) {
             capacity *= 2;
         }
-        void* block = RecordPool::allocate(blockSize(capacity));
+        // The room serves a map's first block only: a block the map grows from is still in use.
+        void* block = capacity <= RoomSlots && slots_ == nullptr
+                          ? static_cast<void*>(room_)
+                          : RecordPool::allocate(blockSize(capacity));
         auto* hashes = static_cast<uint32_t*>(block);
         if (capacity <= 8) {
             // A record's map is mostly this small, where the call costs more than the stores.
@@ -327,7 +365,7 @@ private:
             hashes[to] = hashes_[from];
         }
         if (slots_ != nullptr) {
-            RecordPool::deallocate(hashes_, blockSize(this->capacity()));
+            freeBlock();
         }
         hashes_ = hashes;
         slots_ = slots;
@@ -345,7 +383,7 @@ private:
                 --size_;
             }
         }
-        RecordPool::deallocate(hashes_, blockSize(capacity()));
+        freeBlock();
         hashes_ = nullptr;
         slots_ = nullptr;
         mask_ = 0;
@@ -355,4 +393,9 @@ private:
     value_type* slots_ = nullptr;
     size_type mask_ = 0;
     size_type size_ = 0;
+    static constexpr size_type kRoomBytes =
+        (RoomSlots * sizeof(uint32_t) + alignof(value_type) - 1) / alignof(value_type) *
+            alignof(value_type) +
+        RoomSlots * sizeof(value_type);
+    alignas(value_type) unsigned char room_[RoomSlots == 0 ? 1 : kRoomBytes];
 };

@@ -1,5 +1,6 @@
 // The record tree's own hash map against std::map as the model: inserts, refusals, removals (the
 // backward shift must keep every other key findable), growth and iteration.
+#include "Basic/Levels.h"
 #include "Basic/RecordMap.h"
 #include "Basic/levelData.h"
 
@@ -138,6 +139,78 @@ TEST(RecordMap, ValuesInTheSlotsMoveWithGrowthAndRemovals) {
     map.clear();
     model.clear();
     check();
+}
+
+// A map whose first block is its own room: moves carry the entries out of the source's room
+// (the source is left empty and usable), growth leaves the room, and every long key and value
+// keeps its bytes through it all.
+TEST(RecordMap, EntriesInTheMapsOwnRoomMoveOutWithIt) {
+    using Small = RecordMap<levelData, 4>;
+    const std::string longKey(30, 'k');
+    const std::string longText(40, 'v');
+    const auto fill = [&](Small& map) {
+        map.reserve(3);
+        ASSERT_NE(map.emplace("a", 1, 2, false, "1"), nullptr);
+        ASSERT_NE(map.emplace(longKey, 1, 2, true, longText), nullptr);
+    };
+    const auto expectFilled = [&](const Small& map) {
+        ASSERT_EQ(map.size(), 2u);
+        EXPECT_EQ(map.at("a").read(), "1");
+        EXPECT_EQ(map.at(longKey).read(), longText);
+        size_t seen = 0;
+        for (const auto& entry : map) {
+            EXPECT_FALSE(entry.first.empty());
+            ++seen;
+        }
+        EXPECT_EQ(seen, 2u);
+    };
+    Small source;
+    fill(source);
+    expectFilled(source);
+    Small moved(std::move(source));
+    expectFilled(moved);
+    EXPECT_TRUE(source.empty()); // NOLINT(bugprone-use-after-move): a moved-from map is empty
+    EXPECT_EQ(source.begin(), source.end());
+    ASSERT_NE(source.emplace("again", 1, 2, false, "x"), nullptr); // and usable again
+    EXPECT_EQ(source.at("again").read(), "x");
+
+    Small assigned;
+    ASSERT_NE(assigned.emplace("old", 1, 2, false, std::string(20, 'o')), nullptr);
+    assigned = std::move(moved);
+    expectFilled(assigned);
+    EXPECT_EQ(assigned.count("old"), 0u);
+
+    // Growing out of the room, then moving: the pool block changes hands.
+    for (int i = 0; i < 10; ++i) {
+        ASSERT_NE(assigned.emplace("g" + std::to_string(i), 1, 2, false, longText), nullptr);
+    }
+    Small grown(std::move(assigned));
+    EXPECT_EQ(grown.size(), 12u);
+    EXPECT_EQ(grown.at("g9").read(), longText);
+    EXPECT_EQ(grown.at(longKey).read(), longText);
+    EXPECT_EQ(grown.erase("a"), 1u);
+    EXPECT_EQ(grown.size(), 11u);
+}
+
+// A record's entries live in the record: removed, replaced and cleared entries free what they
+// held, and the record reads and writes as before.
+TEST(RecordMap, ARecordKeepsItsFirstEntriesInsideItself) {
+    Levels record;
+    ASSERT_EQ(record.insert("a", "1"), 1);
+    ASSERT_EQ(record.insert("b", std::string(50, 'x')), 1);
+    EXPECT_EQ(record.changeStrValue("b", "short"), 1);
+    EXPECT_EQ(record.changeStrValue("a", std::string(60, 'y')), 1);
+    EXPECT_EQ(record.delnode("a"), 1);
+    for (int i = 0; i < 6; ++i) { // grows out of the record
+        ASSERT_EQ(record.insert("k" + std::to_string(i), std::to_string(i)), 1);
+    }
+    EXPECT_EQ(record.getStrValue("b"), "short");
+    EXPECT_EQ(record.getIntValue("k5"), 5);
+    EXPECT_EQ(record.entries()->size(), 7u);
+    record.clear();
+    EXPECT_EQ(record.entries(), nullptr);
+    ASSERT_EQ(record.insert("c", "3"), 1);
+    EXPECT_EQ(record.getStrValue("c"), "3");
 }
 
 TEST(RecordKey, ShortKeysInsideLongOnesOwnedAndMovesEmptyTheSource) {
