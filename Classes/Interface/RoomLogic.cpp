@@ -2,18 +2,25 @@
 
 #include "Basic/LevelManage.h"
 #include "Basic/Levels.h"
+#include "Basic/NKTFormat.h"
 #include "Basic/SaturatedInt.h"
+#include "Basic/TextCut.h"
 #include "Basic/sLevelManage.h"
 #include "CConfig/CCConfig.h"
 #include "CConfig/cAutoFun.h"
 #include "CilentComm/SocketClient/MessageIds.h"
 #include "CilentComm/SocketClient/cPack.h"
 #include "CilentComm/SocketClient/sMap.h"
+#include "CommonUIFile/GamePromptLayer.h"
+#include "CommonUIFile/ReconnectLoading.h"
+#include "CommonUIFile/TipHelper.h"
 #include "DBConfig/DBConfig.h"
 #include "GUI/EventControllerDispatcher.h"
 #include "GUI/InternalFault.h"
+#include "GameTable/GPoker/GPokerResultUI.h"
 #include "Interface/IGameMessage.h"
 #include "Interface/IRoomEventMessage.h"
+#include "hostkit/base/Clock.h"
 #include "hostkit/files/Settings.h"
 #include "hostkit/scene/Director.h"
 #include "hostkit/scene/Scene.h"
@@ -220,7 +227,7 @@ int RoomLogic::initHallMessage() {
     CreateRoomCommunication();
     initJoinSocketCommunication();
     JoinRoomCommunication();
-    // The resume answers' handlers (10309 to 10311) join here with the return to a room.
+    initReconnectGameResp();
     return 1;
 }
 
@@ -347,6 +354,346 @@ int RoomLogic::verifyReconnect() {
     return -1;
 }
 
+namespace {
+
+void sleepBeforeRetry() {
+    hostkit::Clock::get().sleepFor(2000);
+}
+
+std::string text(const char* key) {
+    DBConfig* db = Singleton<DBConfig>::mSingleton;
+    return db ? db->getText2(key, "Text_China") : std::string();
+}
+
+std::string countdownText(int seconds) {
+    return NKTFormat(text("NO_25").c_str(), seconds);
+}
+
+GamePromptLayer* reconnectPrompt() {
+    hostkit::Scene* running = hostkit::Director::get().runningScene();
+    return running
+               ? dynamic_cast<GamePromptLayer*>(running->childByName(RoomLogic::kReconnectPrompt))
+               : nullptr;
+}
+
+long long nowMillis() {
+    return hostkit::Clock::get().now() / 1000;
+}
+
+} // namespace
+
+bool RoomLogic::connectTo(const Levels& server) {
+    CCConfig* link = config();
+    if (link == nullptr)
+        return false;
+    link->setRequestedClose(true);
+    return link->CilentOL(server.getStrValue("IPv4"), server.getIntValue("PORT")) != nullptr;
+}
+
+int RoomLogic::ReconnectGameSrv(bool reconnect) {
+    CCConfig* link = config();
+    cPlayer* p = player();
+    if (link == nullptr || p == nullptr)
+        return 0;
+    if (reconnect) {
+        const std::string room = NKTFormat("%d", verifyReconnect());
+        p->setRoomNumber(room);
+        roomNumber_ = room;
+        const Levels* server = link->getCurrentGameSrv();
+        if (server == nullptr) {
+            clearRoomNumber();
+            return 1;
+        }
+        const long long began = nowMillis();
+        if (!connectTo(*server)) {
+            if (nowMillis() - began > kSlowConnectMs) {
+                link->CallScene();
+                return 1;
+            }
+            ++reconnectFailures_;
+            if (reconnectFailures_ < 2) {
+                sleepBeforeRetry();
+                return ReconnectGameSrv(true);
+            }
+            showReconnect(hostkit::Value(0));
+            return 1;
+        }
+    }
+    Levels* login = requestTemplate("User");
+    if (login == nullptr || login->changeStrValue("name", p->getAccount()) == 0 ||
+        login->changeStrValue("pass", p->getPassword()) == 0) {
+        showInternalFault(__LINE__, __FILE__);
+        return 0;
+    }
+    link->Sends(login, MSG_LOGIN, p->getAccount());
+    armOnce(kCheckTimer, &RoomLogic::updateForCheck);
+    for (int id : {MSG_LOGIN_OK, MSG_LOGIN_REFUSED, MSG_LOGIN_REFUSED_QUIT})
+        registerHandler(id, handlerOf(&RoomLogic::onResumeLogin));
+    return 1;
+}
+
+int RoomLogic::onResumeLogin(sMap* packet) {
+    cancel(kCheckTimer);
+    Answer answer = unpack(packet);
+    if (!answer.readable())
+        return -1;
+    if (answer.id == MSG_LOGIN_REFUSED || answer.id == MSG_LOGIN_REFUSED_QUIT) {
+        ++reconnectFailures_;
+        if (reconnectFailures_ < 2) {
+            sleepBeforeRetry();
+            ReconnectGameSrv(false);
+        } else {
+            showReconnect(hostkit::Value(1));
+        }
+        return 1;
+    }
+    CCConfig* link = config();
+    cPlayer* p = player();
+    if (link == nullptr || p == nullptr || (answer.record && !answer.as<sLevelManage>()))
+        return -1;
+    link->setPingSuspended(false);
+    p->insert(static_cast<sLevelManage*>(answer.record.release()));
+    if (p->getLevel("userdb", "userdb") == nullptr)
+        return -1;
+    if (saturatedInt(roomNumber_, 0) > 0 && landJoinGameSrv(roomNumber_) == 0)
+        return -1;
+    gameServerLogin_ = true;
+    ReconnectLoading::remove(hostkit::Director::get().runningScene());
+    return 1;
+}
+
+int RoomLogic::_Reset() {
+    CCConfig* link = config();
+    const Levels* server = link ? link->getCurrentGameSrv() : nullptr;
+    if (server == nullptr)
+        return 0;
+    if (connectTo(*server))
+        return ReconnectGameSrv(false);
+    ++reconnectFailures_;
+    if (reconnectFailures_ > 1) {
+        showReconnect(hostkit::Value(0));
+        return 1;
+    }
+    sleepBeforeRetry();
+    return ReconnectGameSrv(true);
+}
+
+void RoomLogic::clearRoomNumber() {
+    cPlayer* p = player();
+    if (CCConfig* link = config())
+        link->Sends(MSG_HELD_ROOM_SERVER, p ? p->getAccount() : "");
+    for (int id : {MSG_HELD_ROOM_SERVER_OK, MSG_HELD_ROOM_SERVER_NONE, MSG_RESUME_ROOM_GONE})
+        registerHandler(id, handlerOf(&RoomLogic::onPendingRoom));
+}
+
+int RoomLogic::onPendingRoom(sMap* packet) {
+    Answer answer = unpack(packet);
+    if (!answer.readable())
+        return -1;
+    if (answer.id == MSG_RESUME_ROOM_GONE)
+        return reconnectFailed();
+    if (answer.id != MSG_HELD_ROOM_SERVER_OK)
+        return 1;
+    const Levels* server = answer.as<Levels>();
+    if (server == nullptr)
+        return -1;
+    auto copy = std::make_unique<Levels>();
+    if (!server->copy_Level(copy.get()) || !connectTo(*copy))
+        return -1;
+    config()->setCurrentGameSrv(copy.release());
+    gameServerLogin_ = true;
+    return ReconnectGameSrv(false) != 0 ? 1 : -1;
+}
+
+int RoomLogic::initReconnectGameResp() {
+    for (int id : {MSG_RESUME_ROOM, MSG_RESUME_ROOM_GONE, MSG_RESUME_ROOM_ENDED})
+        registerHandler(id, handlerOf(&RoomLogic::onResumeAnswer));
+    return 1;
+}
+
+int RoomLogic::onResumeAnswer(sMap* packet) {
+    cancel(kWaitTimer);
+    Answer answer = unpack(packet);
+    if (!answer.readable())
+        return -1;
+    sLevelManage* state = answer.id == MSG_RESUME_ROOM ? answer.as<sLevelManage>() : nullptr;
+    LevelManage* seats = state ? state->getLevels("RoomSeatInfo") : nullptr;
+    LevelManage* game = state ? state->getLevels("RoomGameState") : nullptr;
+    const Levels* round = game ? game->getLevels("GameState") : nullptr;
+    // A running room's state without its seats or its round cannot be entered: the room is
+    // taken as gone.
+    if (seats == nullptr || round == nullptr) {
+        raise(kRemoveLoading);
+        if (CCConfig* c = config())
+            c->ResetData();
+        return reconnectFailed();
+    }
+    if (cPlayer* p = player())
+        p->setRoundALL(round->getIntValue("RoundCount"));
+    auto copy = std::make_unique<LevelManage>();
+    const bool copied = seats->copyLevel(copy.get(), true);
+    config()->setResumeAnswer(answer.record.release());
+    if (EventControllerDispatcher* bus = Singleton<EventControllerDispatcher>::mSingleton)
+        bus->TriggerEvent("RECONNECT_SUCCESS_EVENT", hostkit::Value(true));
+    if (!copied)
+        return -1;
+    LevelManage* entered = copy.get();
+    dispatchRoomMessage(
+        [entered](IRoomEventMessage* o) { return o->InJoinGameRoom(entered) != 0; });
+    return 1;
+}
+
+int RoomLogic::reconnectFailed() {
+    hostkit::Scene* running = hostkit::Director::get().runningScene();
+    ReconnectLoading::remove(running);
+    raise(kRemoveLoading);
+    if (CCConfig* c = config())
+        c->setReconnectOffers(0);
+    cPlayer* p = player();
+    const Levels* user = p ? p->getLevel("userdb", "userdb") : nullptr;
+    if (user == nullptr)
+        return 1;
+    std::string totals = user->getStrValue("TotalRoundPoint");
+    // An answer without totals has nothing to show either.
+    if (totals.empty() || totals == "0") {
+        if (running != nullptr)
+            TipHelper::PopTipLayout(text("NO_16"), running);
+        return 1;
+    }
+    std::unique_ptr<LevelManage> points(GetSelTotalPoint(totals));
+    if (chosenMode_ < 2 || chosenMode_ > 4 || running == nullptr)
+        return 1;
+    tableSize_ = chosenMode_;
+    auto* result = hostkit::create<GPoker::GPokerResultUI>();
+    if (result == nullptr)
+        return 1;
+    result->initUI(points.release());
+    result->connectFailedUI();
+    running->add(result, GPoker::GPokerResultUI::kZOrder);
+    return 1;
+}
+
+LevelManage* RoomLogic::GetSelTotalPoint(std::string& text) {
+    auto* result = new LevelManage();
+    while (!text.empty()) {
+        // An empty item ("}" first) names nobody; the split step would take it whole.
+        if (text.front() == '}') {
+            text.erase(0, 1);
+            continue;
+        }
+        std::string item = jumpString(text, '}');
+        if (item.empty())
+            continue;
+        const std::string name = jumpString(item, ':');
+        const std::string nickname = jumpString(item, ':');
+        const int points = saturatedInt(jumpString(item, ':'), 0);
+        auto record = std::make_unique<Levels>();
+        record->insert("NickName", nickname);
+        record->insert("LastTotalPoint", points);
+        // A name given twice keeps its first item.
+        if (result->insert(name, record.get()))
+            record.release();
+    }
+    return result;
+}
+
+void RoomLogic::showReconnect(const hostkit::Value& value) {
+    hostkit::Scene* running = hostkit::Director::get().runningScene();
+    // One prompt at a time: a second failure replaces the first one's prompt.
+    if (running != nullptr)
+        running->removeByName(kReconnectPrompt);
+    GamePromptLayer* prompt = GamePromptLayer::createWithTwo();
+    if (prompt == nullptr)
+        return;
+    if (value.asInt() == 1) {
+        prompt->changeButton(false);
+        prompt->setName(kReconnectPrompt);
+        prompt->init(1, countdownText(kReconnectCountdown), "");
+        if (CCConfig* c = config())
+            c->setReconnectCountdown(kReconnectCountdown);
+        if (running != nullptr)
+            running->scheduleEvery(
+                kReconnectTick,
+                [](float dt) {
+                    if (RoomLogic* logic = RoomLogic::existing())
+                        logic->updateForRecon(dt);
+                },
+                1.0);
+    } else {
+        prompt->changeButton(true);
+        prompt->init(0, text("Question_8"), "");
+    }
+    prompt->setYesCallBack([](int kind) {
+        if (RoomLogic* logic = RoomLogic::existing())
+            logic->mOK(kind);
+    });
+    prompt->setNoCallBack([](int kind) {
+        if (RoomLogic* logic = RoomLogic::existing())
+            logic->mCancel(kind);
+    });
+}
+
+void RoomLogic::updateForRecon(float) {
+    hostkit::Scene* running = hostkit::Director::get().runningScene();
+    GamePromptLayer* prompt = reconnectPrompt();
+    CCConfig* c = config();
+    if (prompt == nullptr || c == nullptr) {
+        // Nothing left to count down on.
+        if (running != nullptr)
+            running->unschedule(kReconnectTick);
+        return;
+    }
+    const int left = c->getReconnectCountdown() - 1;
+    c->setReconnectCountdown(left);
+    if (left >= 0) {
+        prompt->setPrompt(countdownText(left));
+        return;
+    }
+    prompt->setPrompt(countdownText(0));
+    if (running != nullptr)
+        running->unschedule(kReconnectTick);
+    c->setReconnectCountdown(kReconnectCountdown);
+    prompt->changeButton(true);
+}
+
+void RoomLogic::mOK(int kind) {
+    if (kind != 0) {
+        if (hostkit::Scene* running = hostkit::Director::get().runningScene())
+            running->unschedule(kReconnectTick);
+        if (CCConfig* c = config())
+            c->setReconnectCountdown(kReconnectCountdown);
+        ReconnectGameSrv(false);
+        return;
+    }
+    ReconnectGameSrv(true);
+}
+
+void RoomLogic::mCancel(int) {
+    if (CCConfig* c = config())
+        c->CallScene();
+}
+
+void RoomLogic::reconnetLogingSvr() {
+    hostkit::Scene* running = hostkit::Director::get().runningScene();
+    if (reloginTries_ != 0) {
+        if (running != nullptr)
+            TipHelper::PopTip(text("NO_5"), running);
+        reloginTries_ = 0;
+        return;
+    }
+    sleepBeforeRetry();
+    CCConfig* link = config();
+    cPlayer* p = player();
+    if (link == nullptr || p == nullptr)
+        return;
+    link->setRequestedClose(true);
+    if (link->CilentOL(p->getLoginHost(), p->getLoginPort()) == nullptr)
+        return;
+    Levels* login = requestTemplate("User");
+    if (login != nullptr && link->Sends(login, MSG_LOGIN, p->getAccount()) != 0)
+        ++reloginTries_;
+}
+
 // --- answers ---
 
 int RoomLogic::onLoginAnswer(sMap* packet, bool join) {
@@ -432,8 +779,7 @@ int RoomLogic::onJoinAddress(sMap* packet) {
         raise(kRemoveLoading);
         return -1;
     }
-    // The return road's login (ReconnectGameSrv(false)) joins here with the return to a room.
-    return 1;
+    return ReconnectGameSrv(false) != 0 ? 1 : -1;
 }
 
 int RoomLogic::onCreateAnswer(sMap* packet) {

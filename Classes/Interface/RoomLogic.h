@@ -12,6 +12,7 @@
 // observers copy what they keep. The address answer of the hall becomes the configuration's
 // current game-server record once connected, and is freed when the connect fails.
 
+#include "hostkit/base/Value.h"
 #include "hostkit/scene/Node.h"
 
 #include <functional>
@@ -21,6 +22,7 @@
 #include <vector>
 
 class def;
+class LevelManage;
 class Levels;
 class IGameMessage;
 class IRoomEventMessage;
@@ -128,6 +130,38 @@ public:
     // (its "RoomMode" 1 to 3 becomes the chosen mode + 1); else the requested room while a
     // game-server record is current; else -1, with the chosen mode cleared.
     int verifyReconnect();
+    // Reconnects to the current game server first when asked, then logs in again (1000) with
+    // the resume login handler. 0 when the login template is broken.
+    int ReconnectGameSrv(bool reconnect);
+    // Connects to the current game-server record and logs in again; 0 without a record.
+    int _Reset();
+    // Asks the hall for the server of the held room (99996) and registers the pending-room
+    // handler (99995, 99994 and, until the next hall entry, 10310).
+    void clearRoomNumber();
+    // The reconnect prompt: kind 1 after refused logins (60 s countdown), any other after
+    // failed connects.
+    void showReconnect(const hostkit::Value& value);
+    // The countdown's 1 s tick on the running scene.
+    void updateForRecon(float dt);
+    // The prompt's answers: yes logs in again (kind 1) or connects again (kind 0); no goes to
+    // the login scene.
+    void mOK(int kind);
+    void mCancel(int kind);
+    // The held room is gone: the overlay goes and the room's final totals show. 1.
+    int reconnectFailed();
+    // The players' totals of a "TotalRoundPoint" text ("name:nick:points}" items), consuming
+    // the text. Owned by the caller.
+    static LevelManage* GetSelTotalPoint(std::string& text);
+    // A fresh login at the login server. Nothing calls it.
+    void reconnetLogingSvr();
+    // Registers the resume-answer handler for 10309 to 10311 (every hall entry). 1.
+    int initReconnectGameResp();
+
+    static constexpr const char* kReconnectTick = "RoomLogic.updateForRecon";
+    static constexpr const char* kReconnectPrompt = "GAMEPROMPT";
+    static constexpr int kReconnectCountdown = 60;
+    // A connect that failed later than this after it began ends the road at the login scene.
+    static constexpr long long kSlowConnectMs = 15000;
 
     // The expiry of the request wait and of the login check: "CloseSocket", login scene.
     void updateForWait(float dt);
@@ -150,6 +184,12 @@ private:
     // Connects to "IPv4" / "PORT" of the address answer held; on success the answer becomes
     // the current game-server record, on failure it is freed.
     bool connectToAddressReply();
+    // The return road's answers: the login, the held room's server, the room's state.
+    int onResumeLogin(sMap* packet);
+    int onPendingRoom(sMap* packet);
+    int onResumeAnswer(sMap* packet);
+    // Connects to "IPv4" / "PORT" of the record after setting the requested-close flag.
+    static bool connectTo(const Levels& server);
     void armOnce(const char* key, void (RoomLogic::*expiry)(float));
     void cancel(const char* key);
 

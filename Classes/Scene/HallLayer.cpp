@@ -7,6 +7,7 @@
 #include "CConfig/CCSceneList.h"
 #include "CilentComm/SocketClient/MessageIds.h"
 #include "CommonUIFile/GamePromptLayer.h"
+#include "CommonUIFile/ReconnectLoading.h"
 #include "CommonUIFile/TipHelper.h"
 #include "CommonUIFile/UserInfoLayer.h"
 #include "DBConfig/DBConfig.h"
@@ -104,11 +105,11 @@ void HallLayer::onEnter() {
         // A game server dropped while the player was in a room.
         if (running != nullptr)
             running->removeByName("GAMEPROMPT");
-        // The reconnect overlay and the road back (ReconnectGameSrv(true)) join here with the
-        // return to a running room.
-    } else {
-        // 1 when a held room was offered; the reconnect overlay joins here with the return road.
-        verifyIsReconnect();
+        ReconnectLoading::create(running);
+        logic().ReconnectGameSrv(true);
+    } else if (verifyIsReconnect() == 1 && !signingInAgain_) {
+        // A held room was offered: the overlay covers the road back.
+        ReconnectLoading::create(running);
     }
     // On the way to the login scene the hall neither tells nor tries anything more: an
     // invitation tried now would be lost with the link the login scene closes.
@@ -179,12 +180,11 @@ void HallLayer::reconnectConfirm() {
     int mode = 0;
     if (Levels* entry = config()->getGameSrvIpByRoomNumber(saturatedInt(room, 0), mode)) {
         config()->setCurrentGameSrv(copyOf(*entry).release());
-        // Connecting to it and rejoining (RoomLogic::_Reset, a failure going to the login
-        // scene) joins here with the return to a running room.
+        if (logic()._Reset() == 0)
+            config()->CallScene();
         return;
     }
-    // Asking the hall server for the room's server (RoomLogic::clearRoomNumber, 99996) joins
-    // here with the return to a running room.
+    logic().clearRoomNumber();
 }
 
 void HallLayer::reconnectCancel() {

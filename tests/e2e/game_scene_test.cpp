@@ -12,6 +12,7 @@
 #include "CommonUIFile/GameLayer.h"
 #include "CommonUIFile/GamePromptLayer.h"
 #include "CommonUIFile/LoadingLayer.h"
+#include "CommonUIFile/ReconnectLoading.h"
 #include "CommonUIFile/TipHelper.h"
 #include "CommonUIFile/UserInfoLayer.h"
 #include "DBConfig/DBConfig.h"
@@ -445,16 +446,24 @@ TEST_F(GameSceneE2E, LostGameServerBringsTheHallBackInTheSameScene) {
     EXPECT_NE(scene->getHallLayer(), first);
     EXPECT_EQ(scene->getGameLayer(), nullptr);
     EXPECT_FALSE(hostkit::Settings::get().getBool("CloseSocket"));
-    // A hall entry while suspended closes an open reconnect prompt.
+    // The hall entry started the road back: the overlay covers it while the game server is
+    // connected again and logged in to; the login's answer ends the suspension and the overlay
+    // fades out.
+    EXPECT_NE(scene->childByName(ReconnectLoading::kName), nullptr);
+    ASSERT_TRUE(servers_->awaitReceived(0, MSG_LOGIN, 2));
+    ASSERT_TRUE(pumpUntil([&] { return !config_.isPingSuspended(); }));
+    EXPECT_TRUE(RoomLogic::getSingletonPtr()->GetGameSrvConnect());
+    driver_.advance(0.5);
+    EXPECT_EQ(scene->childByName(ReconnectLoading::kName), nullptr);
+    // A hall entry while suspended closes an open reconnect prompt and starts the road again.
+    config_.setPingSuspended(true);
     hostkit::Node* reconnectPrompt = hostkit::create<hostkit::Node>();
     scene->add(reconnectPrompt, 0, "GAMEPROMPT");
     scene->ReturnToHall();
     EXPECT_EQ(scene->childByName("GAMEPROMPT"), nullptr);
-    // Suspended: no ping 10 s after the new hall opened.
-    const size_t pings = servers_->receivedCount(0, MSG_PING);
-    driver_.advance(11);
-    EXPECT_EQ(servers_->receivedCount(0, MSG_PING), pings);
-    config_.setPingSuspended(false);
+    EXPECT_NE(scene->childByName(ReconnectLoading::kName), nullptr);
+    ASSERT_TRUE(servers_->awaitReceived(0, MSG_LOGIN, 3));
+    ASSERT_TRUE(pumpUntil([&] { return !config_.isPingSuspended(); }));
 }
 
 // The account seated in a room on game server 0 before it signs in: the login answer holds the

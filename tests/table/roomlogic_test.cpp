@@ -4,22 +4,27 @@
 
 #include "support/RoomFixture.h"
 
+#include "Basic/NKTFormat.h"
 #include "CConfig/CCConfig.h"
 #include "CConfig/CCSceneList.h"
 #include "CConfig/cAutoFun.h"
 #include "CilentComm/SocketClient/MessageIds.h"
+#include "CommonUIFile/GamePromptLayer.h"
 #include "GUI/XMessagebox.h"
 #include "Interface/GameEventMessage.h"
 #include "Interface/RoomLogic.h"
 #include "hostkit/base/Log.h"
 #include "hostkit/files/Settings.h"
 #include "hostkit/scene/Scene.h"
+#include "hostkit/ui/Button.h"
+#include "hostkit/ui/Texts.h"
 #include "playerdb/cPlayer.h"
 #include "support/FrameDriver.h"
 #include "support/LoopbackPeer.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -509,3 +514,158 @@ TEST_F(RoomLogicTest, ALostGameServerClearsTheLoginFlag) {
 }
 
 } // namespace
+
+// --- the return to a running room ---
+
+namespace {
+
+std::string nickAndPoints(const LevelManage& totals, const std::string& name) {
+    const Levels* r = totals.getLevels(name);
+    return r ? r->getStrValue("NickName") + " " + r->getStrValue("LastTotalPoint") : "<none>";
+}
+
+} // namespace
+
+TEST_F(RoomLogicTest, TotalRoundPointItemsBecomeOneRecordEach) {
+    struct Case {
+        const char* text;
+        Log expected; // "name nick points" per group, in name order
+    };
+    const Case cases[] = {
+        {"x:Ann:40}y:Bob:-40}", {"x Ann 40", "y Bob -40"}},
+        {"", {}},
+        {"}", {}},
+        {"solo}", {"solo  0"}},
+        {"x:Ann:5}x:Again:9}", {"x Ann 5"}},
+        {"x:Ann:7", {"x Ann 7"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        std::string text = c.text;
+        std::unique_ptr<LevelManage> totals(RoomLogic::GetSelTotalPoint(text));
+        ASSERT_NE(totals, nullptr);
+        EXPECT_TRUE(text.empty()) << "consumed";
+        Log got;
+        std::vector<std::string> names;
+        for (const auto& g : totals->groups())
+            names.push_back(g.first);
+        std::sort(names.begin(), names.end());
+        for (const std::string& n : names)
+            got.push_back(n + " " + nickAndPoints(*totals, n));
+        EXPECT_EQ(got, c.expected);
+    }
+}
+
+// 10309 caches the answer, sets the room's rounds, tells the overlay and hands the observers a
+// copy of the seats; 10310 and a 10309 that lacks its parts end the road with the tip.
+TEST_F(RoomLogicTest, ResumeAnswers) {
+    LoggingObserver dialog(log_);
+    logic().addRoomObserver(&dialog);
+    bool success = false;
+    auto& bus = *Singleton<EventControllerDispatcher>::mSingleton;
+    EventArg token = bus.AddEventListener("RECONNECT_SUCCESS_EVENT",
+                                          [&](hostkit::Value v) { success = v.asBool(); });
+    const std::string state =
+        "[^RoomSeatInfo=[acc1=SeatNum,1,NickName,Ann][acc2=SeatNum,0,NickName,Cy]^]"
+        "[^RoomGameState=[GameState=RoundCount,20,RoundIndex,3,CurrGameState,1]^]";
+    EXPECT_EQ(deliver(received(MSG_RESUME_ROOM, 1, state)), 1);
+    EXPECT_EQ(log_, (Log{"InJoinGameRoom 2"}));
+    EXPECT_TRUE(success);
+    EXPECT_EQ(player_.getRoundALL(), 20);
+    auto* cached = dynamic_cast<sLevelManage*>(config_.getResumeAnswer());
+    ASSERT_NE(cached, nullptr);
+    EXPECT_NE(cached->getLevels("RoomGameState"), nullptr);
+
+    log_.clear();
+    for (const std::string& gone :
+         {std::string("[^RoomGameState=[GameState=RoundCount,20]^]"), std::string()}) {
+        const int id = gone.empty() ? MSG_RESUME_ROOM_GONE : MSG_RESUME_ROOM;
+        SCOPED_TRACE(id);
+        player_.getLevel("userdb", "userdb")->insert("TotalRoundPoint", "0");
+        LoadingEvents loading;
+        EXPECT_EQ(deliver(received(id, gone.empty() ? 0 : 1, gone)), 1);
+        EXPECT_TRUE(log_.empty()) << "nothing entered";
+        EXPECT_EQ(loading.seen, (Log{kRemove, kRemove}));
+        EXPECT_EQ(player_.getLevel("userdb", "userdb")->getStrValue("roomNumber"), "0")
+            << "the room forgotten";
+        driver_.step();
+        EXPECT_NE(game_->findByName("Tag_TipLayout"), nullptr) << "NO_16";
+        player_.getLevel("userdb", "userdb")->changeStrValue("roomNumber", "201234");
+    }
+    bus.RemoveEventListener(token.name, token.type, token.index);
+    logic().removeRoomObserver(&dialog);
+}
+
+// A room gone with totals shows the final result in its lost-connection form, for a known
+// table size only.
+TEST_F(RoomLogicTest, AGoneRoomShowsItsTotals) {
+    player_.getLevel("userdb", "userdb")->insert("TotalRoundPoint", "x:Ann:40}y:Bob:-40}");
+    logic().setCurSelMode(-1);
+    EXPECT_EQ(logic().reconnectFailed(), 1);
+    EXPECT_EQ(game_->childByName("GPokerResultUI"), nullptr) << "no table size";
+    player_.getLevel("userdb", "userdb")->changeStrValue("TotalRoundPoint", "x:Ann:40}y:Bob:-40}");
+    logic().setCurSelMode(2);
+    config_.setReconnectOffers(2);
+    EXPECT_EQ(logic().reconnectFailed(), 1);
+    EXPECT_EQ(config_.getReconnectOffers(), 0);
+    EXPECT_EQ(logic().getGameMode(), 2);
+    hostkit::Node* result = nullptr;
+    for (hostkit::Node* child : game_->children())
+        if (child->localZ() == 10000)
+            result = child;
+    EXPECT_NE(result, nullptr);
+}
+
+// Refused logins on the road: one quiet retry, then the countdown prompt, whose retry button
+// comes back at the tick after 0; no goes to the login scene.
+TEST_F(RoomLogicTest, RefusedLoginsGiveTheCountdownPrompt) {
+    player_.setAccount("acc1");
+    player_.setPassword("pw");
+    ASSERT_EQ(logic().ReconnectGameSrv(false), 1);
+    EXPECT_EQ(deliver(received(MSG_LOGIN_REFUSED, 0, "")), 1);
+    auto prompt = [&] {
+        return dynamic_cast<GamePromptLayer*>(game_->childByName(RoomLogic::kReconnectPrompt));
+    };
+    EXPECT_EQ(prompt(), nullptr) << "the first refusal logs in again quietly";
+    EXPECT_EQ(deliver(received(MSG_LOGIN_REFUSED_QUIT, 0, "")), 1);
+    ASSERT_NE(prompt(), nullptr);
+    const std::string format = db_.getText2("NO_25", "Text_China");
+    auto shown = [&](int n) { return NKTFormat(format.c_str(), n); };
+    EXPECT_EQ(prompt()->getContentText()->text(), shown(60));
+    EXPECT_EQ(prompt()->getPromptType(), 1);
+    auto* retry = dynamic_cast<hostkit::Button*>(prompt()->findByName("Button_2"));
+    ASSERT_NE(retry, nullptr);
+    EXPECT_FALSE(retry->isEnabled());
+    driver_.advance(1.0);
+    EXPECT_EQ(prompt()->getContentText()->text(), shown(59));
+    driver_.advance(59.0);
+    EXPECT_EQ(prompt()->getContentText()->text(), shown(0));
+    EXPECT_FALSE(retry->isEnabled());
+    driver_.advance(1.0);
+    EXPECT_TRUE(retry->isEnabled()) << "the tick after 0";
+    EXPECT_EQ(config_.getReconnectCountdown(), 60);
+    EXPECT_FALSE(game_->isScheduled(RoomLogic::kReconnectTick));
+
+    logic().mCancel(1);
+    driver_.step();
+    EXPECT_TRUE(atLogin());
+}
+
+// The held room's server unknown: 99994 changes nothing; 10310 there ends the road.
+TEST_F(RoomLogicTest, PendingRoomAnswers) {
+    player_.setAccount("acc1");
+    logic().clearRoomNumber();
+    EXPECT_EQ(deliver(received(MSG_HELD_ROOM_SERVER_NONE, 0, "")), 1);
+    EXPECT_EQ(config_.getCurrentGameSrv(), nullptr);
+    EXPECT_FALSE(logic().GetGameSrvConnect());
+    player_.getLevel("userdb", "userdb")->insert("TotalRoundPoint", "0");
+    LoadingEvents loading;
+    EXPECT_EQ(deliver(received(MSG_RESUME_ROOM_GONE, 0, "")), 1);
+    EXPECT_EQ(loading.seen, (Log{kRemove}));
+    EXPECT_EQ(player_.getLevel("userdb", "userdb")->getStrValue("roomNumber"), "201234")
+        << "kept, as the pending road leaves it";
+    logic().initHallMessage();
+    EXPECT_EQ(deliver(received(MSG_RESUME_ROOM_GONE, 0, "")), 1);
+    EXPECT_EQ(player_.getLevel("userdb", "userdb")->getStrValue("roomNumber"), "0")
+        << "the hall's own handling is back";
+}
