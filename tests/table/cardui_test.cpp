@@ -722,4 +722,23 @@ TEST_F(CardUITest, ADealAgainIntoTheScreenShowsEveryRowEmpty) {
     expectShown(2, true);
 }
 
+TEST_F(CardUITest, TheSpecialHandDialogKeepsItsTouchesFromTheRowsBelow) {
+    dealt(kHand, 1, true);
+    raise(kBack);
+    EXPECT_TRUE(tap(ui_->getBase()->findByName("specialCard")));
+    GPoker::SpecialCardUI* dialog = nullptr;
+    for (Node* child : ui_->children())
+        if (auto* d = dynamic_cast<GPoker::SpecialCardUI*>(child))
+            dialog = d;
+    ASSERT_NE(dialog, nullptr);
+    // Its picture lies over the back row: a tap on it is the dialog's, not the row's.
+    Node* picture = dialog->findByName("paixing");
+    ASSERT_TRUE(row(2)->boundingBox().contains(
+        row(2)->parent()->toNodeSpace(hktest::FrameDriver::centreOf(picture))));
+    tap(picture);
+    EXPECT_FALSE(placed(2));
+    EXPECT_EQ(raised(), kBack);
+    EXPECT_NE(dialog->parent(), nullptr);
+}
+
 } // namespace
