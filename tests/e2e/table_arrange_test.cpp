@@ -466,6 +466,44 @@ TEST_F(TableArrangeE2E, WithTheLinkClosedTheSubmissionShowsNoWait) {
     EXPECT_TRUE(hostkit::messageBoxes().empty());
 }
 
+TEST_F(TableArrangeE2E, ARefusedSpecialHandLeavesTheRowsToArrange) {
+    localserver::Hook refuse;
+    refuse.action = localserver::HookAction::Replace;
+    refuse.replies = {localserver::Packet{"ann", MSG_ARRANGE_REFUSED, localserver::kNoBody, ""}};
+    refuse.uses = 1;
+    servers_->setHook(0, MSG_ARRANGE, refuse);
+    playToTheDeal({kDragon, kBobAfterDragon, kBotAfterDragon});
+    driver_.advance(1.5);
+    Node* offer = ui_->getBase()->findByName("specialCard");
+    ASSERT_TRUE(offer->isVisible());
+    ASSERT_TRUE(tap(offer));
+    GPoker::SpecialCardUI* dialog = nullptr;
+    for (Node* child : ui_->children())
+        if (auto* d = dynamic_cast<GPoker::SpecialCardUI*>(child))
+            dialog = d;
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(tap(dialog->findByName("base")->findByName("queding")));
+    ASSERT_TRUE(driver_.pumpUntil(
+        [&] { return holdsText(table_->childByName("Tag_commontip"), textOf("GAME_5")); }));
+    EXPECT_FALSE(loading());
+    ASSERT_EQ(table_->getArrangement(), ui_);
+    EXPECT_EQ(fan()->cards().size(), 13u) << "nothing was placed by the offer";
+
+    // The rows by hand: the straight as the back row, the last eight split by the hints.
+    fan()->upCards(cards("AS KH QD JC 10S"));
+    driver_.advance(0.3);
+    ASSERT_TRUE(tap(confirm("weidao")));
+    fan()->upCards(cards("9H 8D 7C 6S 5H"));
+    driver_.advance(0.3);
+    ASSERT_TRUE(tap(confirm("zhongdao")));
+    ASSERT_EQ(fanText(), "") << "the front row by itself";
+    ASSERT_TRUE(tap(submit()));
+    ASSERT_TRUE(servers_->awaitReceived(0, MSG_ARRANGE, 2));
+    EXPECT_EQ(lastArrangement().second, "0");
+    ASSERT_TRUE(driver_.pumpUntil([&] { return table_->getArrangement() == nullptr; }));
+    EXPECT_FALSE(loading());
+}
+
 // The game scene's table panel with its table screen, no server needed: a deal holding a card
 // the card sheet has no picture for.
 class TableArrangeInTheGameScene : public ::testing::Test {
