@@ -523,9 +523,12 @@ TEST_F(AudioRecordTest, LeavingTheTableGivesTheEffectsBackAndDropsTheListeners) 
     open();
     press();
     EXPECT_FALSE(effectsOn());
+    ASSERT_TRUE(sdk().isTalking());
+    // Gone while the button is held: no release will come to end the talk.
     ui_->removeFromParent();
     ui_ = nullptr;
     driver_.step();
+    EXPECT_FALSE(sdk().isTalking()) << "the microphone records on";
     EXPECT_TRUE(effectsOn());
     EXPECT_EQ(sdk().listenerCount(), 0u);
     EXPECT_EQ(hktest::voiceCalls().back(), "removeListener");

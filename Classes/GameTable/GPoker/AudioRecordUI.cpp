@@ -61,6 +61,9 @@ AudioRecordUI::AudioRecordUI() = default;
 AudioRecordUI::~AudioRecordUI() {
     // Stored as well: muting was, and a game killed now would start with the effects off.
     muteEffects(false);
+    // Gone while the button is held, no release will come: the microphone stops now.
+    if (ring_ != nullptr && !noTarget_)
+        guarded("stopTalk", [] { sdk().stopTalk(); });
     unschedule(kProgressKey);
     // Only this listener: a table panel is freed at the end of the frame, after the voice
     // button of a panel opened in its place may have signed up.
