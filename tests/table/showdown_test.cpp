@@ -316,6 +316,28 @@ TEST_F(Showdown, ATotalAtTheTopOfTheRangeKeepsItsBonusInRange) {
     EXPECT_THAT(events_, ::testing::Contains("GAMEINFO.SCORE score=2147483647 seat=0"));
 }
 
+// Corrupt hands stop the showdown where they are found, with or without a special hand, even
+// while the login scene has not taken over yet.
+TEST_F(Showdown, CorruptHandsStopTheShowdownAlsoWithASpecialHand) {
+    for (int special : {0, 3}) {
+        SCOPED_TRACE(special);
+        // The login scene cannot be made this time: the showdown stays on screen.
+        scenes_.setSceneMaker(CCSceneList::SceneId_Login, [] { return nullptr; });
+        auto hands = fourHands();
+        hands["acc1"] = hand(0, "AS AS 4H 5H 6H 7H 8H 9H 10H JH QH KH AH");
+        hands["acc2"].specialType = static_cast<int8_t>(special);
+        const size_t before = gunShots();
+        CompareUI* ui = start(hands, fourScores());
+        ASSERT_NE(ui, nullptr);
+        driver_.advance(30);
+        EXPECT_EQ(gunShots(), before);
+        EXPECT_EQ(ui->childByName(GPoker::GameResult::kName), nullptr);
+        EXPECT_EQ(ui->runningActionCount() + ui->getBase()->runningActionCount(), 0u);
+        ui->removeFromParent();
+        driver_.step();
+    }
+}
+
 TEST_F(Showdown, TheScoreRecordIsFreedOnceWhicheverWayItGoes) {
     CompareUI* ui = start(fourHands(), fourScores());
     ASSERT_NE(ui, nullptr);

@@ -138,6 +138,8 @@ void CompareUI::SetGameResult(int gameNum, std::unordered_map<std::string, MY_DE
         stepOne();
         stepTwo();
         stepThree();
+        if (abandoned_)
+            return;
         runner->run(hostkit::sequence(
             {hostkit::delayFor(kRowSeconds), hostkit::callFunction([this] { playAnimation(); })}));
         return;
