@@ -16,6 +16,7 @@
 #include "CommonUIFile/GamePromptLayer.h"
 #include "CommonUIFile/JoinGameLayer.h"
 #include "CommonUIFile/ModeSelectLayer.h"
+#include "CommonUIFile/ReconnectLoading.h"
 #include "DBConfig/DBConfig.h"
 #include "GUI/XMessagebox.h"
 #include "GameTable/GPoker/GPokerPlayerInfoLayer.h"
@@ -104,9 +105,6 @@ protected:
         scenes_.witchScene(CCSceneList::SceneId_Game, false);
         driver_.step(2);
         ASSERT_NE(hall(), nullptr);
-        // The manual clock runs for seconds at a time here: no late ping answer may reopen the
-        // hall under the table.
-        config_.setPingSuspended(true);
     }
     void TearDown() override {
         config_.clear();
@@ -432,6 +430,49 @@ TEST_F(TableScreenE2E, ExitInARoundAsksToDissolve) {
     EXPECT_EQ(table(), screen) << "the room goes on";
     EXPECT_TRUE(screen->getIsInGame());
     EXPECT_NE(game(), nullptr) << "still on the game scene";
+}
+
+// Ann's link to the game server drops in a round: the hall comes back under the reconnect
+// overlay, the road back logs in again and rejoins, the resume answer brings the table back in
+// the running round and the overlay fades; ready there sends nothing.
+TEST_F(TableScreenE2E, TheLinkDropsInARoundAndTheRoadLeadsBack) {
+    const std::string room = cyOpens(2);
+    GameTableUI* screen = joinByNumber(room);
+    ASSERT_NE(screen, nullptr);
+    ASSERT_TRUE(seatsShow({"Nick-a... 0", "hidden", "Nick-c... 0 owner", "hidden"}));
+    othersReady(false);
+    tap(screen->getReadyButton());
+    ASSERT_TRUE(driver_.pumpUntil([&] { return screen->getIsInGame(); })) << "the deal";
+    const size_t logins = servers_->receivedCount(0, MSG_LOGIN);
+    const size_t joins = servers_->receivedCount(0, MSG_JOIN_ROOM);
+
+    ASSERT_TRUE(servers_->dropClient(0, "ann"));
+    ASSERT_TRUE(driver_.pumpUntil([&] {
+        return driver_.scene()->childByName(ReconnectLoading::kName) != nullptr;
+    })) << "the overlay over the hall";
+    ASSERT_TRUE(servers_->awaitReceived(0, MSG_LOGIN, logins + 1));
+    ASSERT_TRUE(driver_.pumpUntil([&] {
+        return servers_->receivedCount(0, MSG_JOIN_ROOM) == joins + 1;
+    })) << "the login's answer sends the join";
+    ASSERT_TRUE(driver_.pumpUntil([&] {
+        return hall() == nullptr && table() != nullptr && config_.getResumeAnswer() != nullptr;
+    })) << "back at the table";
+    GameTableUI* back = table();
+    hostkit::RefPtr<GameTableUI> keep(back);
+    EXPECT_NE(back, screen);
+    EXPECT_TRUE(back->getIsInGame()) << "a running round";
+    EXPECT_FALSE(config_.isPingSuspended());
+    EXPECT_TRUE(logic().GetGameSrvConnect());
+    driver_.advance(0.5);
+    EXPECT_EQ(driver_.scene()->childByName(ReconnectLoading::kName), nullptr) << "faded out";
+
+    const size_t readies = servers_->receivedCount(0, MSG_READY);
+    back->showReadyButton(true);
+    tap(back->getReadyButton());
+    EXPECT_FALSE(back->getReadyButton()->isVisible());
+    sentBarrier();
+    EXPECT_EQ(servers_->receivedCount(0, MSG_READY), readies);
+    EXPECT_TRUE(hostkit::messageBoxes().empty());
 }
 
 // Back in a running round (the resume answer cached) ready only hides the button.
