@@ -139,4 +139,25 @@ TEST_F(SeatAvatarE2E, TheWidgetDestroyedWhileItsDownloadIsHeld) {
     EXPECT_FALSE(driver_.folder().has("acc2.png.tmp"));
 }
 
+// The seat changes hands while the server holds the first player's picture: when it arrives
+// late, the new player's face stays, on the seat and in the popup's path.
+TEST_F(SeatAvatarE2E, ALateAvatarOfThePlayerWhoLeftIsNotShownOnTheNewOne) {
+    http_.hold("/acc2.png");
+    http_.answer("/acc3.png", 200, pngOf(20, 20), "image/png");
+    PlayerUI* widget = seat();
+    ASSERT_NE(widget, nullptr);
+    widget->SetHeadHttp(http_.url("/acc2.png"));
+    ASSERT_TRUE(http_.waitForRequests("/acc2.png", 1));
+    widget->setUserAccount("acc3");
+    widget->SetHeadHttp(http_.url("/acc3.png"));
+    const std::string third = hostkit::Files::get().writablePath() + "acc3.png";
+    ASSERT_TRUE(driver_.pumpUntil([&] { return widget->getHeadPath() == third; }));
+    http_.release("/acc2.png");
+    ASSERT_TRUE(driver_.pumpUntil([&] { return widget->downloadsInFlight() == 0; }));
+    // The picture itself is still stored for the next time acc2 sits.
+    EXPECT_TRUE(driver_.folder().has("acc2.png"));
+    EXPECT_EQ(widget->getHeadPath(), third);
+    EXPECT_EQ(avatar()->pictureName(), third);
+}
+
 } // namespace

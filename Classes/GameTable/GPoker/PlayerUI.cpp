@@ -184,7 +184,11 @@ void PlayerUI::SetHeadHttp(const std::string& url) {
 
 void PlayerUI::SendHeadHttp(const std::string& account, const std::string& url) {
     // Nothing is fetched for an account that cannot name a file or an address not http(s).
-    downloads_.fetch(account, url, [this](const std::string& path) { ShowHead(path); });
+    // A picture arriving after the seat went to another player is not that player's face.
+    downloads_.fetch(account, url, [this, account](const std::string& path) {
+        if (account == account_)
+            ShowHead(path);
+    });
 }
 
 void PlayerUI::ShowReady(bool ready) {

@@ -39,7 +39,8 @@ public:
     virtual bool init(const std::string& account);
     virtual std::string getUserID() const { return userId_; }
     virtual void setUserID(const std::string& id) { userId_ = id; }
-    // Fetches url into the writable folder as the avatar of `account` and shows it.
+    // Fetches url into the writable folder as the avatar of `account`; it is shown while the
+    // seat still belongs to that account.
     virtual void SendHeadHttp(const std::string& account, const std::string& url);
     virtual std::string getIPAddress() const { return ip_; }
     virtual void setIPAddress(const std::string& ip) { ip_ = ip; }
