@@ -245,6 +245,7 @@ protected:
     }
     // The room of one round played, then extended by ann or by cy.
     void extendFinishedRoom(bool annExtends);
+    void closeWithMoreQueued(int closing);
 
     hktest::FrameDriver driver_;
     CCSceneList scenes_;
@@ -318,6 +319,73 @@ TEST_F(TableLeaveE2E, AVoteLeftUnansweredIsAgreedByTheTimerAfter300Seconds) {
     ASSERT_TRUE(servers_->awaitReceived(0, MSG_DISSOLVE_AGREE, 1));
     expectDissolved();
     EXPECT_EQ(fromAnn(MSG_DISSOLVE_AGREE), 1u);
+}
+
+// The message that closes ann's table arrives with more table messages queued behind it, in
+// one read: they find no table (the controller went inside the first), and nothing of them
+// shows or crashes; the hall is back with at most the dissolved room's result screen.
+void TableLeaveE2E::closeWithMoreQueued(int closing) {
+    joinCysRoom();
+    startRound();
+    GamePromptLayer* vote = cyAsksToDissolve();
+    ASSERT_NE(vote, nullptr);
+    const std::string cy = localserver::fieldsText({{"Nameid", "cy"}});
+    localserver::Hook burst;
+    burst.action = localserver::HookAction::Replace;
+    burst.uses = 1;
+    for (int id : {closing, MSG_PLAYER_LEFT, MSG_DISSOLVE_VOTE, MSG_DISSOLVE_DONE,
+                   MSG_PLAYER_DROPPED, MSG_DISSOLVE_WAIT, MSG_ROOM_CLOSED, MSG_LEAVE_ROOM_OK}) {
+        localserver::Packet p;
+        p.name = "ann";
+        p.id = id;
+        if (id == MSG_PLAYER_LEFT || id == MSG_PLAYER_DROPPED) {
+            p.bodyType = localserver::kFieldsBody;
+            p.body = cy;
+        }
+        burst.replies.push_back(p);
+    }
+    servers_->setHook(0, MSG_DISSOLVE_AGREE, burst);
+    press(vote, "Button_2");
+    ASSERT_TRUE(driver_.pumpUntil([&] { return hall() != nullptr; }));
+    driver_.step(10);
+    EXPECT_EQ(table(), nullptr);
+    EXPECT_EQ(player_.getSeats(), nullptr);
+    EXPECT_EQ(namedPrompt(GPoker::GameTableUI::kVotePromptName), nullptr);
+    EXPECT_EQ(namedPrompt("GAMESERVER_CTECT_QUIT_WAIT"), nullptr);
+    size_t results = 0;
+    for (hostkit::Node* child : driver_.scene()->children())
+        results += dynamic_cast<GPoker::GPokerResultUI*>(child) != nullptr ? 1 : 0;
+    EXPECT_EQ(results, closing == MSG_DISSOLVE_DONE ? 1u : 0u);
+    driver_.advance(301);
+    driver_.step(5);
+    EXPECT_EQ(fromAnn(MSG_DISSOLVE_AGREE), 1u);
+}
+
+TEST_F(TableLeaveE2E, LeftWithMoreTableMessagesQueued) {
+    closeWithMoreQueued(MSG_LEAVE_ROOM_OK);
+}
+
+TEST_F(TableLeaveE2E, DissolvedWithMoreTableMessagesQueued) {
+    closeWithMoreQueued(MSG_DISSOLVE_DONE);
+}
+
+TEST_F(TableLeaveE2E, ClosedWithMoreTableMessagesQueued) {
+    closeWithMoreQueued(MSG_ROOM_CLOSED);
+}
+
+// The game server is lost while cy's vote waits on ann's table: the table goes and its vote
+// prompt with it (its answers would reach nobody), and the automatic yes never fires.
+TEST_F(TableLeaveE2E, TheVotePromptGoesWithTheTableWhenTheGameServerIsLost) {
+    joinCysRoom();
+    startRound();
+    ASSERT_NE(cyAsksToDissolve(), nullptr);
+    ASSERT_TRUE(servers_->dropClient(0, "ann"));
+    ASSERT_TRUE(driver_.pumpUntil([&] { return table() == nullptr; }));
+    driver_.step(5);
+    EXPECT_EQ(namedPrompt(GPoker::GameTableUI::kVotePromptName), nullptr);
+    driver_.advance(301);
+    driver_.step(5);
+    EXPECT_EQ(fromAnn(MSG_DISSOLVE_AGREE), 0u);
 }
 
 // A finished room of one round, extended from the final result screen: by ann (she becomes

@@ -281,13 +281,29 @@ TEST_F(LeaveDissolve, TheVoteOfAnotherPlayer) {
     EXPECT_EQ(table_.take(), (Lines{"closeScheduleAgreeClientClose"}));
     EXPECT_EQ(sentIds(), (std::vector<int>{MSG_DISSOLVE_DISAGREE}));
 
-    // A prompt answered after the table has closed sends nothing.
+    // The vote prompt goes with the table whose controller its answers call; one answered
+    // after the table has closed sends nothing.
     config_.sent.clear();
     EXPECT_EQ(deliver(MSG_DISSOLVE_VOTE, 0, ""), 1);
+    hostkit::RefPtr<GamePromptLayer> held(prompt("GAMESERVER_CTECT_CLIENT_QUIT"));
+    ASSERT_NE(held.get(), nullptr);
     logic_.reset();
-    press(prompt("GAMESERVER_CTECT_CLIENT_QUIT"), true);
+    EXPECT_EQ(prompt("GAMESERVER_CTECT_CLIENT_QUIT"), nullptr);
+    press(held.get(), true);
     driver_.step();
     EXPECT_TRUE(config_.sent.empty());
+
+    // So the vote of the next table (the room entered again) gets its prompt and its timer.
+    open();
+    table_.take();
+    EXPECT_EQ(deliver(MSG_DISSOLVE_VOTE, 0, ""), 1);
+    EXPECT_EQ(table_.take(), (Lines{"startScheduleAgreeClientClose"}));
+    ASSERT_NE(prompt("GAMESERVER_CTECT_CLIENT_QUIT"), nullptr);
+    press(prompt("GAMESERVER_CTECT_CLIENT_QUIT"), true);
+    driver_.step();
+    EXPECT_EQ(sentIds(), (std::vector<int>{MSG_DISSOLVE_AGREE}));
+    config_.sent.clear();
+    logic_.reset();
 
     // Only the vote's answers send anything.
     open();

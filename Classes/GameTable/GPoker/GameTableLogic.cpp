@@ -195,6 +195,9 @@ GameTableLogic::GameTableLogic(GameTableUICallback* callback, int seats)
 
 GameTableLogic::~GameTableLogic() {
     Clear();
+    // Its answers call this controller: left open, it would answer nothing and keep the next
+    // table's vote from showing its own prompt and timer.
+    removeNamedPrompt(kVotePrompt);
 }
 
 // --- messages ---
