@@ -160,4 +160,31 @@ TEST_F(SeatAvatarE2E, ALateAvatarOfThePlayerWhoLeftIsNotShownOnTheNewOne) {
     EXPECT_EQ(avatar()->pictureName(), third);
 }
 
+// The avatar server answers 200 with something that is no picture to show: the body is stored
+// under the avatar's name (the next good answer replaces it), the seat keeps its picture, and
+// the popup opens over it without one.
+TEST_F(SeatAvatarE2E, AnAnswerThatIsNoPictureLeavesTheSeatsPicture) {
+    // A PNG signature and header claiming 2^31-1 pixels a side, and nothing after it.
+    std::string huge = pngOf(1, 1).substr(0, 24);
+    for (int i : {16, 20}) {
+        huge[i] = '\x7f';
+        huge[i + 1] = huge[i + 2] = huge[i + 3] = '\xff';
+    }
+    const std::string bodies[] = {"<html>moved</html>", huge, ""};
+    for (const std::string& body : bodies) {
+        SCOPED_TRACE(body.size());
+        table_->removeAllChildren();
+        http_.answer("/acc2.png", 200, body, "image/png");
+        PlayerUI* widget = seat();
+        ASSERT_NE(widget, nullptr);
+        const std::string before = avatar()->pictureName();
+        widget->SetHeadHttp(http_.url("/acc2.png"));
+        ASSERT_TRUE(driver_.pumpUntil([&] { return widget->downloadsInFlight() == 0; }));
+        EXPECT_EQ(avatar()->pictureName(), before);
+        widget->HeadClick(nullptr, hostkit::TouchPhase::Ended);
+        EXPECT_NE(table_->childByName(PlayerUI::kInfoLayerName), nullptr);
+        driver_.step(2);
+    }
+}
+
 } // namespace
