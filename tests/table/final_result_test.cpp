@@ -334,6 +334,25 @@ TEST_F(FinalResult, SharingWritesTheScreenshotAndSharesItsPathOnTheNextTick) {
     EXPECT_THAT(hktest::javaCalls(), IsEmpty());
 }
 
+// Share pressed twice before the tick shares the picture once; pressed again later, again.
+TEST_F(FinalResult, ShareTwiceInOneTickSharesOnce) {
+    GPokerResultUI* ui = open(settle("acc1", "Ann", 1, 1));
+    ASSERT_NE(ui, nullptr);
+    auto shares = [] {
+        size_t n = 0;
+        for (const std::string& call : hktest::javaCalls())
+            n += call.find("requestShareToWX") != std::string::npos ? 1 : 0;
+        return n;
+    };
+    tapNamed(ui, "weixinfengxiang");
+    tapNamed(ui, "weixinfengxiang");
+    driver_.step(3);
+    EXPECT_EQ(shares(), 1u);
+    tapNamed(ui, "weixinfengxiang");
+    driver_.step();
+    EXPECT_EQ(shares(), 2u);
+}
+
 TEST_F(FinalResult, AnExtensionThatCannotBeSentIsNotShownAsAsked) {
     config_.refuseSends = true;
     GPokerResultUI* ui = open(settle("acc1", "Ann", 1, 1));
