@@ -1,11 +1,17 @@
 #include "CommonUIFile/ReconnectLoading.h"
 
+#include "Basic/LevelManage.h"
+#include "Basic/Levels.h"
+#include "Basic/NKTFormat.h"
 #include "CConfig/CCConfig.h"
 #include "CConfig/CCSceneList.h"
+#include "CilentComm/SocketClient/MessageIds.h"
+#include "DBConfig/DBConfig.h"
 #include "GUI/InternalFault.h"
 #include "Interface/RoomLogic.h"
 #include "hostkit/scene/Action.h"
 #include "hostkit/ui/LayoutLoader.h"
+#include "playerdb/cPlayer.h"
 
 ReconnectLoading::ReconnectLoading() = default;
 
@@ -63,25 +69,74 @@ void ReconnectLoading::setReconnectParm(const hostkit::Value& value) {
     success_ = value.asBool();
 }
 
+void ReconnectLoading::giveUp() {
+    CCConfig* c = Singleton<CCConfig>::mSingleton;
+    RoomLogic* logic = RoomLogic::getSingletonPtr();
+    if (c != nullptr)
+        c->clear();
+    logic->SetGameSrvConnect(false);
+    logic->clearMode();
+    if (c != nullptr) {
+        c->setCurrentGameSrv(nullptr);
+        c->setRequestedClose(true);
+    }
+    if (CCSceneList* scenes = Singleton<CCSceneList>::mSingleton)
+        scenes->witchScene(CCSceneList::SceneId_Login, false);
+}
+
 void ReconnectLoading::autoRemove(float seconds) {
     if (panel_ == nullptr) {
         removeOverlay();
         return;
     }
     panel_->run(hostkit::sequence({hostkit::delayFor(seconds), hostkit::callFunction([] {
-                                       CCConfig* c = Singleton<CCConfig>::mSingleton;
-                                       RoomLogic* logic = RoomLogic::getSingletonPtr();
-                                       if (c != nullptr)
-                                           c->clear();
-                                       logic->SetGameSrvConnect(false);
-                                       logic->clearMode();
-                                       if (c != nullptr) {
-                                           c->setCurrentGameSrv(nullptr);
-                                           c->setRequestedClose(true);
-                                       }
-                                       if (CCSceneList* scenes = Singleton<CCSceneList>::mSingleton)
-                                           scenes->witchScene(CCSceneList::SceneId_Login, false);
-                                       if (c != nullptr)
+                                       giveUp();
+                                       if (CCConfig* c = Singleton<CCConfig>::mSingleton)
                                            c->setReconnectFailed(true);
+                                   })}));
+}
+
+void ReconnectLoading::retry() {
+    RoomLogic* logic = RoomLogic::getSingletonPtr();
+    CCConfig* c = Singleton<CCConfig>::mSingleton;
+    cPlayer* p = Singleton<cPlayer>::mSingleton;
+    const std::string room = NKTFormat("%d", logic->verifyReconnect());
+    if (p != nullptr)
+        p->setRoomNumber(room);
+    logic->SetGameNumber(room);
+    if (logic->GetGameSrvConnect()) {
+        logic->landJoinGameSrv(room);
+        return;
+    }
+    if (c != nullptr && c->getCurrentGameSrv() != nullptr) {
+        if (logic->_Reset() == 0)
+            c->CallScene();
+        return;
+    }
+    DBConfig* db = Singleton<DBConfig>::mSingleton;
+    LevelManage* block = db ? db->getdatatoC() : nullptr;
+    Levels* ask = block ? block->getLevels("JoinGameType") : nullptr;
+    if (ask == nullptr || c == nullptr) {
+        showInternalFault(__LINE__, __FILE__);
+        return;
+    }
+    const int mode = logic->getCurSelMode();
+    if (mode >= 2 && mode <= 4)
+        ask->changeStrValue("GameType", NKTFormat("G13_Corvell_%d", mode - 1));
+    ask->changeStrValue("Room", room);
+    c->Sends(ask, MSG_JOIN_SERVER, p ? p->getAccount() : "");
+}
+
+void ReconnectLoading::reconnectFailedAndRepeat(float seconds) {
+    if (panel_ == nullptr) {
+        removeOverlay();
+        return;
+    }
+    panel_->run(hostkit::sequence({hostkit::delayFor(seconds), hostkit::callFunction(&retry),
+                                   hostkit::delayFor(seconds), hostkit::callFunction([this] {
+                                       if (success_)
+                                           return;
+                                       removeOverlay();
+                                       giveUp();
                                    })}));
 }

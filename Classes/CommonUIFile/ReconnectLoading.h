@@ -39,12 +39,19 @@ public:
     // After the time the road is given up: the link torn down, the room forgotten, the login
     // scene with the reconnect-failed notice. Nothing calls it.
     void autoRemove(float seconds);
+    // After the time one more try at the room (rejoin, reconnect, or ask the hall for the room's
+    // server, 1300); after the time again, unless the room was reached, the road is given up as
+    // in autoRemove without the notice. Nothing calls it.
+    void reconnectFailedAndRepeat(float seconds);
 
     hostkit::Node* getPanel() const { return panel_; }
     bool isReconnectSuccess() const { return success_; }
 
 private:
     void removeOverlay();
+    // The link torn down and the room forgotten on the way to the login scene.
+    static void giveUp();
+    static void retry();
 
     hostkit::Node* panel_ = nullptr;
     bool success_ = false;

@@ -1,14 +1,17 @@
 // The reconnect overlay on a running scene: one per parent, the 0.5 s fade before it goes, a
-// removal with nothing to remove, the success flag from the bus, and the give-up ending.
+// removal with nothing to remove, the success flag from the bus, and the timed endings.
 
 #include "CConfig/CCConfig.h"
 #include "CConfig/CCSceneList.h"
 #include "CommonUIFile/ReconnectLoading.h"
+#include "DBConfig/DBConfig.h"
 #include "GUI/EventControllerDispatcher.h"
 #include "Interface/RoomLogic.h"
 #include "hostkit/scene/Director.h"
 #include "lobby/LobbyScene.h"
+#include "playerdb/cPlayer.h"
 #include "support/FrameDriver.h"
+#include "table/TableFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -26,7 +29,7 @@ protected:
 
     hktest::FrameDriver driver_;
     hostkit::Scene* scene_ = nullptr;
-    CCConfig config_;
+    tabletest::RecordingConfig config_;
 };
 
 TEST_F(ReconnectLoadingTest, OneOverlayPerParentThatFadesOutBeforeItGoes) {
@@ -89,6 +92,52 @@ TEST_F(ReconnectLoadingTest, AutoRemoveGivesTheRoadUp) {
     EXPECT_EQ(config_.getCurrentGameSrv(), nullptr);
     EXPECT_TRUE(config_.isRequestedClose());
     EXPECT_TRUE(config_.isReconnectFailed());
+}
+
+// One more try after the time: without a game server the hall is asked for the room's server
+// (1300); after the time again the road is given up unless the room was reached.
+TEST_F(ReconnectLoadingTest, ReconnectFailedAndRepeatTriesOnceMore) {
+    DBConfig db;
+    ASSERT_TRUE(db.LoadAutoSpript("Script/DBConfigAuto.txt"));
+    cPlayer player;
+    player.setAccount("ann");
+    RoomLogic& logic = *RoomLogic::getSingletonPtr();
+    logic.setRequestedRoomNumber("201234");
+    CCSceneList scenes;
+    bool atLogin = false;
+    scenes.setSceneMaker(CCSceneList::SceneId_Login, [&] {
+        atLogin = true;
+        return hostkit::create<hostkit::Scene>();
+    });
+    for (bool reached : {true, false}) {
+        SCOPED_TRACE(reached);
+        config_.sent.clear();
+        logic.setCurSelMode(3);
+        ReconnectLoading* overlay = ReconnectLoading::create(scene_);
+        ASSERT_NE(overlay, nullptr);
+        overlay->reconnectFailedAndRepeat(2.0f);
+        driver_.advance(1.9);
+        EXPECT_TRUE(config_.sent.empty());
+        driver_.advance(0.2);
+        ASSERT_EQ(config_.sent.size(), 1u);
+        EXPECT_EQ(config_.sent[0].id, 1300);
+        EXPECT_EQ(config_.sent[0].name, "ann");
+        ASSERT_NE(config_.sent[0].record, nullptr);
+        // No game server is current: the requested room is not the held one, so none is asked.
+        EXPECT_EQ(config_.sent[0].record->getStrValue("Room"), "-1");
+        EXPECT_EQ(config_.sent[0].record->getStrValue("GameType"), "G13_Corvell_1")
+            << "the chosen mode went with the held room";
+        if (reached)
+            Singleton<EventControllerDispatcher>::mSingleton->TriggerEvent(
+                "RECONNECT_SUCCESS_EVENT", hostkit::Value(true));
+        hostkit::RefPtr<ReconnectLoading> keep(overlay);
+        driver_.advance(2.1);
+        EXPECT_EQ(atLogin, !reached);
+        EXPECT_EQ(overlay->parent() == nullptr, !reached) << "taken off before the switch";
+        if (reached)
+            overlay->removeFromParent();
+    }
+    EXPECT_FALSE(config_.isReconnectFailed()) << "only autoRemove tells the login scene";
 }
 
 } // namespace
