@@ -484,6 +484,26 @@ TEST_F(AudioRecordTest, AFailedDownloadOrAStrayCallbackDoesNotStallTheQueue) {
     EXPECT_TRUE(effectsOn());
 }
 
+// The SDK answers every listener: a download that another voice button asked for (the one of
+// the table before, gone while it waited) neither plays here nor takes the place of the one
+// this button waits for.
+TEST_F(AudioRecordTest, ADownloadItDidNotAskForChangesNothing) {
+    open();
+    sdk().queueReceiveMessage(voice("bob", "http://v/b"));
+    loop();
+    sdk().queueDownloadMedia(0, voice("zed", "http://v/earlier-table"));
+    loop();
+    EXPECT_TRUE(talk_.empty());
+    EXPECT_TRUE(ui_->isBusy());
+    EXPECT_TRUE(effectsOn());
+    sdk().queueDownloadMedia(0, voice("bob", "http://v/b"));
+    sdk().queuePlayStop();
+    loop();
+    EXPECT_EQ(talk_, (Lines{"StartPlayAudio bob", "StopPlayAduio bob"}));
+    EXPECT_TRUE(ui_->getLinkQueue().empty());
+    EXPECT_TRUE(effectsOn());
+}
+
 // A throwing SDK call ends that step only: nothing escapes to the engine, and a voice message
 // whose fetch or playback throws is dropped instead of holding the queue.
 TEST_F(AudioRecordTest, AThrowingSdkCallEndsOnlyThatStep) {

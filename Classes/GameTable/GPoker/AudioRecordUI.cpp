@@ -402,8 +402,10 @@ void AudioRecordUI::CheckPlay() {
 }
 
 void AudioRecordUI::onDownloadMediaInMessage(int code, const gotyeapi::GotyeMessage& message) {
-    // Only the download this panel asked for, and only once.
-    if (message.type != gotyeapi::MessageType::Voice || !busy_)
+    // Only the download this panel asked for, and only once: the SDK answers every listener,
+    // the voice button of a table gone before included.
+    if (message.type != gotyeapi::MessageType::Voice || !busy_ || links_->empty() ||
+        message.mediaLink != links_->front())
         return;
     guarded("playing", [&] {
         busy_ = false;
