@@ -721,4 +721,105 @@ TEST_F(GameTableUITest, TheArrangementGoesDuringATouchOrADeal) {
     driver_.step();
 }
 
+// The exit prompt asks about the table it was opened on: when that table goes (the room closed
+// or dissolved under it, the game server lost) the prompt goes with it, and no dissolve request
+// leaves from the hall.
+TEST_F(GameTableUITest, TheExitPromptGoesWithItsTable) {
+    GameTableUI* table = open();
+    ASSERT_NE(table, nullptr);
+    table->setIsInGame(true);
+    tap(table->getExitButton());
+    ASSERT_NE(prompt(), nullptr);
+    const hostkit::Point yes = hktest::FrameDriver::centreOf(prompt()->findByName("Button_2"));
+    config_.sent.clear();
+    screen_->removeFromParent();
+    screen_ = nullptr;
+    driver_.step();
+    EXPECT_EQ(prompt(), nullptr);
+    driver_.tap(yes);
+    driver_.advance(0.3);
+    EXPECT_TRUE(sentIds().empty());
+}
+
+// Seats the table does not have, a seat whose layout is missing, and bus values of the wrong
+// shape change nothing and read nothing out of place; also once the screen went.
+TEST_F(GameTableUITest, SeatsOutOfPlaceAndBadBusValues) {
+    GameTableUI* table = open();
+    ASSERT_NE(table, nullptr);
+    const Lines before = seats();
+    for (int view : {-1, 4, 99, -10000000}) {
+        SCOPED_TRACE(view);
+        table->addUser(view, "zed", "", "Zed", 1, true, true, "", "", GPoker::eUserOffline);
+        table->removeUser(view);
+        table->setUserOutLine(view);
+        table->setUserName(view, "Zed");
+        table->setUserMoney(view, 9);
+        table->showUserReady(view, true);
+        table->UserChart(view, 1, 1);
+        table->OperatorCardSuccess(view);
+        table->OperatorCardSuccess(view, 3);
+        table->resetToReady(view);
+        table->ShowInvitation(true);
+        EXPECT_EQ(seats()[0], "Ann 5");
+    }
+    auto& bus = *Singleton<EventControllerDispatcher>::mSingleton;
+    const hostkit::Value bad[] = {hostkit::Value(),
+                                  hostkit::Value("x"),
+                                  hostkit::Value(7),
+                                  hostkit::Value(hostkit::ValueMap{{"seat", "x"}, {"score", 3}}),
+                                  hostkit::Value(hostkit::ValueMap{{"seat", 99}, {"score", 3}}),
+                                  hostkit::Value(hostkit::ValueMap{{"uid", 3}})};
+    for (const hostkit::Value& v : bad) {
+        bus.TriggerEvent("GAMEINFO.SCORE", v);
+        bus.TriggerEvent("RESUME_PALY_POSITION_EVENT", v);
+        bus.TriggerEvent("StartPlayAudio", v);
+        bus.TriggerEvent("StopPlayAduio", v);
+    }
+    screen_->removeFromParent();
+    screen_ = nullptr;
+    driver_.step();
+    for (const hostkit::Value& v : bad) {
+        bus.TriggerEvent("GAMEINFO.SCORE", v);
+        bus.TriggerEvent("RESUME_PALY_POSITION_EVENT", v);
+        bus.TriggerEvent("RESET.GAME.CONTINUE.EVENT", v);
+        bus.TriggerEvent("CLEAR.GAME.NUM.EVENT", v);
+    }
+}
+
+// A table size this client does not have (a server of five seats): no seat record is drawn
+// over the own seat, and a reported state is kept by nobody but its own player.
+TEST_F(GameTableUITest, ATableSizeWithoutSeatsDrawsNobodyOnTheOwnSeat) {
+    servedRoom("201234", "G13_Corvell_4");
+    RoomLogic::getSingletonPtr()->setGameMode(5);
+    GameTableUI* table = open();
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(seats(), (Lines{"hidden", "hidden", "hidden", "hidden"}));
+    table->getSeatWidget(0)->setVisible(true);
+    table->resetMaster();
+    table->OperatorCardSuccess(0, 3);
+    EXPECT_EQ(record("cy")->getIntValue("MchState"), LEVELS_NO_VALUE);
+    EXPECT_EQ(record("bob")->getIntValue("MchState"), LEVELS_NO_VALUE);
+    EXPECT_EQ(seat(0).find("owner"), std::string::npos) << seat(0);
+    EXPECT_EQ(seat(0).find("grey"), std::string::npos) << seat(0);
+}
+
+// The next room with the seat table copy failing (the registry gone): the internal-fault box,
+// and the rest of the reset still happens.
+TEST_F(GameTableUITest, TheNextRoomWithoutSeatCopyShowsTheFaultAndGoesOn) {
+    GameTableUI* table = open();
+    ASSERT_NE(table, nullptr);
+    table->setIsInGame(true);
+    player_.deleteSeats();
+    Lines raised;
+    auto& bus = *Singleton<EventControllerDispatcher>::mSingleton;
+    EventArg token = bus.AddEventListener("RESET.GAME.NUM.EVENT",
+                                          [&raised](hostkit::Value) { raised.push_back("reset"); });
+    hostkit::clearMessageBoxes();
+    bus.TriggerEvent("RESET.GAME.CONTINUE.EVENT", hostkit::Value());
+    bus.RemoveEventListener(token.name, token.type, token.index);
+    EXPECT_EQ(hostkit::messageBoxes().size(), 1u);
+    EXPECT_EQ(raised, (Lines{"reset"}));
+    EXPECT_FALSE(table->getIsInGame());
+}
+
 } // namespace

@@ -919,9 +919,9 @@ std::string GameTableLogic::ownAccount() const {
 }
 
 int GameTableLogic::viewOfSeat(int seat) const {
-    if (seats_.seatCount() <= 0 || !GameTableSeats::isTableSeat(seat, tableSize()))
+    if (seats_.seatCount() <= 0)
         return -1;
-    const int view = seats_.logicToViewSeatNo(seat);
+    const int view = seats_.viewSeatOf(seat);
     return seats_.IsVaildSeat(view) ? view : -1;
 }
 

@@ -152,14 +152,15 @@ public:
     const std::unordered_map<std::string, MY_DEAL>& hands() const { return hands_; }
     bool isResultPending() const { return resultPending_ != 0; }
     bool readyFlag(int view) const;
+    // The view seat of a logical seat, or -1 when the seat is not one of this table (or the
+    // table has no seats of its size).
+    int viewOfSeat(int seat) const;
 
 private:
     // The own account, "" without a player.
     std::string ownAccount() const;
     // The view seat of an account, or -1 when it has no seat of this table.
     int viewOf(const std::string& account) const;
-    // The view seat of a logical seat, or -1 when the seat is not one of this table.
-    int viewOfSeat(int seat) const;
     std::vector<POKER> unplaced() const;
     bool placeRow(const std::vector<POKER>& row, size_t count, int8_t rowId);
     void takeRowBack(int8_t rowId, std::vector<POKER>& out);

@@ -143,11 +143,8 @@ void forEachSeatRecord(const GameTableLogic& controller, Fn fn) {
     if (table == nullptr)
         return;
     for (const auto& entry : table->groups()) {
-        const int seat = entry.second->getIntValue("SeatNum");
-        if (!GameTableSeats::isTableSeat(seat, tableSize()))
-            continue;
-        const int view = controller.logicToViewSeatNo(seat);
-        if (controller.IsVaildSeat(view))
+        const int view = controller.viewOfSeat(entry.second->getIntValue("SeatNum"));
+        if (view >= 0)
             fn(view, *entry.second);
     }
 }
@@ -162,6 +159,10 @@ GameTableUI::~GameTableUI() {
     if (showdown_ != nullptr)
         showdown_->DelCompLv();
     unschedule(kAutoAgreeKey);
+    // The exit prompt asks about this table: left open, its yes would ask to dissolve a room
+    // the player is no longer at.
+    if (hostkit::Scene* scene = runningScene())
+        scene->removeByName(kQuitPromptName);
 }
 
 GameTableUI* GameTableUI::create() {
@@ -655,10 +656,7 @@ PlayerUI* GameTableUI::seatOfPlayer(const hostkit::Value& value) const {
     const auto uid = map.find("uid");
     if (seats == nullptr || controller_ == nullptr || uid == map.end())
         return nullptr;
-    const int seat = seats->getSeatNum(uid->second.asString());
-    if (!GameTableSeats::isTableSeat(seat, tableSize()))
-        return nullptr;
-    return seatAt(controller_->logicToViewSeatNo(seat));
+    return seatAt(controller_->viewOfSeat(seats->getSeatNum(uid->second.asString())));
 }
 
 void GameTableUI::ShowRecordAction(const hostkit::Value& value) {
@@ -737,8 +735,8 @@ void GameTableUI::showQuitPrompt(const char* textKey) {
     if (prompt == nullptr)
         return;
     prompt->setName(kQuitPromptName);
-    // The prompt may outlive the screen (the room closes under it): its answer needs nothing
-    // of the screen.
+    // The screen goes at the end of the frame that closes the table, after the prompt: its
+    // answer needs nothing of the screen.
     prompt->setYesCallBack([](int kind) {
         if (kind == MSG_DISSOLVE)
             sendHeaderOnly(MSG_DISSOLVE);
