@@ -6,9 +6,11 @@
 #include "table/SeatFixture.h"
 
 #include "Basic/Levels.h"
+#include "GameTable/GPoker/GPokerPlayerInfoLayer.h"
 #include "hostkit/files/Files.h"
 #include "hostkit/scene/Picture.h"
 #include "hostkit/scene/Sprite.h"
+#include "hostkit/ui/Image.h"
 #include "support/HttpTestServer.h"
 
 #include <gtest/gtest.h>
@@ -158,6 +160,36 @@ TEST_F(SeatAvatarE2E, ALateAvatarOfThePlayerWhoLeftIsNotShownOnTheNewOne) {
     EXPECT_TRUE(driver_.folder().has("acc2.png"));
     EXPECT_EQ(widget->getHeadPath(), third);
     EXPECT_EQ(avatar()->pictureName(), third);
+}
+
+// The seat goes to a player whose picture cannot be had (no address, a failed download): the
+// seat shows the layout's own picture again, not the face of the player who sat there, and the
+// popup shows no avatar of the one who left.
+TEST_F(SeatAvatarE2E, ANewPlayerWithoutAPictureDoesNotWearTheOldPlayersFace) {
+    http_.failNext("/acc3.png", 1, 404);
+    for (const std::string& url : {std::string(""), http_.url("/acc3.png")}) {
+        SCOPED_TRACE(url);
+        table_->removeAllChildren();
+        PlayerUI* widget = seat();
+        ASSERT_NE(widget, nullptr);
+        const std::string layoutPicture = avatar()->pictureName();
+        widget->SetHeadHttp(http_.url("/acc2.png"));
+        ASSERT_TRUE(driver_.pumpUntil([&] { return widget->getHeadPath() == stored(); }));
+        // The same player again keeps the face.
+        widget->setUserAccount("acc2");
+        EXPECT_EQ(avatar()->pictureName(), stored());
+        widget->setUserAccount("acc3");
+        widget->SetHeadHttp(url);
+        ASSERT_TRUE(driver_.pumpUntil([&] { return widget->downloadsInFlight() == 0; }));
+        EXPECT_EQ(avatar()->pictureName(), layoutPicture);
+        EXPECT_EQ(widget->getHeadPath(), "");
+        widget->HeadClick(nullptr, hostkit::TouchPhase::Ended);
+        auto* popup = dynamic_cast<GPoker::GPokerPlayerInfoLayer*>(
+            table_->childByName(PlayerUI::kInfoLayerName));
+        ASSERT_NE(popup, nullptr);
+        ASSERT_NE(popup->getAvatar(), nullptr);
+        EXPECT_NE(popup->getAvatar()->pictureName(), stored());
+    }
 }
 
 // The avatar server answers 200 with something that is no picture to show: the body is stored

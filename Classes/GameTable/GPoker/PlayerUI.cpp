@@ -88,6 +88,11 @@ void PlayerUI::LoadComponet(hostkit::Node* layout) {
     layout_ = layout;
     if (layout == nullptr)
         return;
+    if (auto* head = dynamic_cast<hostkit::Sprite*>(layout->findByName("Sprite"))) {
+        layoutHead_ = head->pictureName();
+        layoutHeadScaleX_ = head->scaleX();
+        layoutHeadScaleY_ = head->scaleY();
+    }
     frame_ = layout->childByName("biankuang");
     avatar_ = layout->childByName("touxiang");
     auto* frame = dynamic_cast<hostkit::Widget*>(frame_);
@@ -132,6 +137,21 @@ void PlayerUI::LoadComponet(hostkit::Node* layout) {
         }
         record_->setVisible(false);
     }
+}
+
+void PlayerUI::setUserAccount(const std::string& account) {
+    if (account == account_)
+        return;
+    account_ = account;
+    if (headPath_.empty())
+        return;
+    // The face shown is the last player's: the new one's picture may never come.
+    headPath_.clear();
+    auto* sprite = layout_ != nullptr
+                       ? dynamic_cast<hostkit::Sprite*>(layout_->findByName("Sprite"))
+                       : nullptr;
+    if (sprite != nullptr && !layoutHead_.empty() && sprite->setPicture(layoutHead_))
+        sprite->setScale(layoutHeadScaleX_, layoutHeadScaleY_);
 }
 
 void PlayerUI::ShowUserName(const std::string& name) {

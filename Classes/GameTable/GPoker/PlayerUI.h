@@ -52,7 +52,8 @@ public:
     // Takes the widgets of a seat layout.
     void LoadComponet(hostkit::Node* layout);
 
-    void setUserAccount(const std::string& account) { account_ = account; }
+    // Another player on the seat starts with the layout's own avatar picture.
+    void setUserAccount(const std::string& account);
     const std::string& GetUserAccount() const { return account_; }
 
     void ShowUserName(const std::string& name);
@@ -101,6 +102,11 @@ private:
     AvatarDownloads downloads_;
     bool owner_ = false;
     hostkit::Point home_;
+
+    // The avatar sprite as the layout made it, for a player whose own picture is not had.
+    std::string layoutHead_;
+    float layoutHeadScaleX_ = 1;
+    float layoutHeadScaleY_ = 1;
 
     hostkit::Node* layout_ = nullptr;
     hostkit::Node* frame_ = nullptr;  // "biankuang"
