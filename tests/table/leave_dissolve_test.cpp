@@ -387,6 +387,28 @@ TEST_F(LeaveDissolve, ADissolvedRoomShowsTheResultScreenFromTheSeatCopy) {
     EXPECT_FALSE(shown(result, "likaifangjian"));
 }
 
+// Dissolved while the room's own final result is open (a vote that ended after the last
+// round): that screen offers to extend, continue or leave a room that is gone, so only the
+// dissolved room's screen stays.
+TEST_F(LeaveDissolve, ADissolvedRoomReplacesAnOpenResultScreen) {
+    seatThree();
+    hostkit::RefPtr<GPokerResultUI> before(openResult());
+    ASSERT_NE(before.get(), nullptr);
+    before->showContinueBtn();
+    closeOnExit();
+    EXPECT_EQ(deliver(MSG_DISSOLVE_DONE, 0, ""), 1);
+    EXPECT_EQ(logic_, nullptr);
+    std::vector<GPokerResultUI*> screens;
+    for (hostkit::Node* child : scene()->children())
+        if (auto* r = dynamic_cast<GPokerResultUI*>(child))
+            screens.push_back(r);
+    ASSERT_EQ(screens.size(), 1u);
+    EXPECT_NE(screens[0], before.get());
+    EXPECT_EQ(before->parent(), nullptr);
+    EXPECT_TRUE(shown(screens[0], "jixuyouxi"));
+    EXPECT_FALSE(shown(screens[0], "likaifangjian"));
+}
+
 // Dissolved with no seat registry at all: the result screen comes without rows.
 TEST_F(LeaveDissolve, ADissolvedRoomWithoutSeatsStillEndsTheTable) {
     open();

@@ -800,6 +800,8 @@ int GameTableLogic::dealExitGameStart(int id, def*) {
         hostkit::Scene* scene = runningScene();
         auto* result = scene ? hostkit::create<GPokerResultUI>() : nullptr;
         if (result != nullptr) {
+            // The room's own final result, still open, would offer a room that is gone.
+            removeNamedPrompt(GPokerResultUI::kName);
             result->initUIBySeatInfo(seatsCopy.release());
             result->connectFailedUI();
             scene->add(result, GPokerResultUI::kZOrder, GPokerResultUI::kName);
