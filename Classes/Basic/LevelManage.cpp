@@ -136,7 +136,8 @@ bool LevelManage::readText(const char* text) {
             // The rest loses the part and two more characters, wherever the part stood.
             next = at + std::min(part.size() + 2, rest.size());
         }
-        if (!read || !groups_.tryEmplace(name, record)) {
+        // The record is moved into its slot only when the name is new.
+        if (!read || groups_.emplace(name, std::move(record)) == nullptr) {
             return false;
         }
         at = next;

@@ -9,8 +9,6 @@
 #include <cstring>
 #include <new>
 
-Levels::Levels() : seed_(keys::kValueKey.seed), key_(keys::kValueKey.key) {}
-
 Levels::~Levels() = default;
 
 const levelData* Levels::find(std::string_view key) const {
@@ -172,16 +170,20 @@ bool Levels::readTokens(std::string_view text, const uint32_t* commas, size_t co
         start = commas[next++] + 1;
         return token;
     };
+    const bool obfuscated = obfuscate_ != 0;
+    EntryMap* entries = nullptr;
     while (start < size) {
         const std::string_view key = cut();
         if (start >= size) {
             return false;
         }
-        if (!entries_) {
-            // Room for as many pairs as the commas allow, so the map is made once.
-            ensureMap().reserve((count + 1) / 2);
+        if (entries == nullptr) {
+            // Made at the first pair (a text without one leaves no map), with room for as many
+            // pairs as the commas allow, so it is made once.
+            entries = &ensureMap();
+            entries->reserve((count + 1) / 2);
         }
-        if (insertValue(key, cut()) == 0) {
+        if (entries->emplace(key, seed_, key_, obfuscated, cut()) == nullptr) {
             return false;
         }
     }

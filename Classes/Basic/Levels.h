@@ -1,6 +1,7 @@
 #pragma once
 // One record: key to text value. Numbers are kept as decimal texts, flags as "true"/"false".
 
+#include "Basic/EncryptKeys.h"
 #include "Basic/RecordMap.h"
 #include "Basic/RecordPool.h"
 #include "Basic/def.h"
@@ -22,7 +23,8 @@ public:
     // Up to three entries stay inside the record.
     using EntryMap = RecordMap<levelData, 4>;
 
-    Levels();
+    // Inline: a packet body makes fifteen of them.
+    Levels() : seed_(keys::kValueKey.seed), key_(keys::kValueKey.key) {}
     ~Levels() override;
     Levels(const Levels&) = delete;
     Levels& operator=(const Levels&) = delete;

@@ -341,11 +341,12 @@ private:
                           ? static_cast<void*>(room_)
                           : RecordPool::allocate(blockSize(capacity));
         auto* hashes = static_cast<uint32_t*>(block);
-        if (capacity <= 8) {
-            // A record's map is mostly this small, where the call costs more than the stores.
-            for (size_type at = 0; at < capacity; ++at) {
-                hashes[at] = 0;
-            }
+        if (capacity <= 4) {
+            // A record's map is mostly this small, where the call costs more than the stores;
+            // the block always holds 16 bytes, and those past the hashes are slots not made yet.
+            std::memset(hashes, 0, 16);
+        } else if (capacity <= 8) {
+            std::memset(hashes, 0, 32);
         } else {
             std::memset(hashes, 0, capacity * sizeof(uint32_t));
         }

@@ -9,12 +9,6 @@
 levelData::levelData(int seed, int key, bool obfuscated)
     : seed_(seed), key_(key), obfuscated_(obfuscated ? 1 : 0) {}
 
-levelData::~levelData() {
-    if (onHeap()) {
-        delete[] heap_;
-    }
-}
-
 levelData::levelData(levelData&& other) noexcept
     : count_(std::exchange(other.count_, 0)), seed_(other.seed_), key_(other.key_),
       obfuscated_(other.obfuscated_) {

@@ -24,7 +24,11 @@ public:
             store(text);
         }
     }
-    ~levelData();
+    ~levelData() {
+        if (onHeap()) {
+            delete[] heap_;
+        }
+    }
     levelData(const levelData&) = delete;
     levelData& operator=(const levelData&) = delete;
     // The source is left without bytes (the map moves values when it grows or removes one).

@@ -73,6 +73,16 @@ TEST(RecordText, LevelsReaderTable) {
             EXPECT_EQ(all, pairsOf(r)) << before << " pairs before " << c.text;
         }
     }
+    // A text without a whole pair leaves a record without a map, like a new one: its writer
+    // answers null, not the empty text.
+    for (const char* text : {"a", ",a,1", "abc,"}) {
+        Levels r;
+        r.insert("stale", "x");
+        EXPECT_FALSE(r.setBuffer(text, BUFFER_TEXT)) << text;
+        EXPECT_EQ(nullptr, r.entries()) << text;
+        int length = 0;
+        EXPECT_EQ(nullptr, r.getBuffer(length, 0, BUFFER_TEXT)) << text;
+    }
     Levels r;
     EXPECT_TRUE(r.setBuffer("", BUFFER_TEXT));
     EXPECT_EQ(nullptr, r.entries()); // the empty text leaves a new record
