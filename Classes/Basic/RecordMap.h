@@ -377,13 +377,17 @@ private:
         if (slots_ == nullptr) {
             return;
         }
-        // The block goes back whole: its hashes need no clearing.
-        for (size_type at = 0; size_ != 0 && at <= mask_; ++at) {
-            if (hashes_[at] != 0) {
-                slots_[at].~value_type();
-                --size_;
+        // The block goes back whole: its hashes need no clearing. Counted in locals, which a
+        // value's destructor cannot touch, so the loop keeps them in registers.
+        const uint32_t* const hashes = hashes_;
+        value_type* const slots = slots_;
+        for (size_type at = 0, left = size_; left != 0; ++at) {
+            if (hashes[at] != 0) {
+                slots[at].~value_type();
+                --left;
             }
         }
+        size_ = 0;
         freeBlock();
         hashes_ = nullptr;
         slots_ = nullptr;
