@@ -9,8 +9,6 @@
 #include <cstring>
 #include <new>
 
-Levels::~Levels() = default;
-
 const levelData* Levels::find(std::string_view key) const {
     return entries_ ? entries_->value(key) : nullptr;
 }
@@ -87,10 +85,6 @@ bool Levels::copy_Level(Levels* target) const {
         return false;
     }
     return true;
-}
-
-void Levels::clear() {
-    entries_.reset();
 }
 
 size_t recordcut::levelsTextRoom(const Levels::EntryMap& entries) {

@@ -25,7 +25,7 @@ public:
 
     // Inline: a packet body makes fifteen of them.
     Levels() : seed_(keys::kValueKey.seed), key_(keys::kValueKey.key) {}
-    ~Levels() override;
+    ~Levels() override = default;
     Levels(const Levels&) = delete;
     Levels& operator=(const Levels&) = delete;
 
@@ -57,7 +57,7 @@ public:
     // (the pairs copied before stay).
     bool copy_Level(Levels* target) const;
     // Back to a new record: no entries and no map.
-    void clear();
+    void clear() { entries_.reset(); }
 
     // Record text writers: headerRoom bytes left unwritten at the front, then the text and a NUL;
     // length counts all of it. The caller frees the array with delete[]. Null when type 1 is
