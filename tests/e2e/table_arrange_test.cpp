@@ -433,7 +433,9 @@ TEST_F(TableArrangeE2E, TwoRefusalsThenTheArrangementIsTaken) {
     arrangeAnn();
     const std::pair<int, const char*> refusals[] = {{MSG_ARRANGE_REFUSED, "GAME_5"},
                                                     {MSG_ARRANGE_REFUSED_OTHER, "GAME_6"}};
-    for (const auto& [id, key] : refusals) {
+    for (const auto& refusal : refusals) {
+        const int id = refusal.first;
+        const char* const key = refusal.second;
         localserver::Hook refuse;
         refuse.action = localserver::HookAction::Replace;
         refuse.replies = {localserver::Packet{"ann", id, localserver::kNoBody, ""}};
