@@ -48,8 +48,8 @@ CommandReader::~CommandReader() {
 }
 
 const char* CommandReader::usage() {
-    return "commands: tap NAME[#N] | back | type NAME[#N] TEXT | wait SECONDS | tree | shot FILE "
-           "| quit";
+    return "commands: tap NAME[#N] | back | type NAME[#N] TEXT | wait SECONDS | "
+           "wait-for NAME[#N] SECONDS | tree | shot FILE | quit";
 }
 
 void CommandReader::print(const std::string& line) const {
@@ -80,11 +80,25 @@ bool CommandReader::idle() const {
     return lines_.empty() && !waiting_;
 }
 
+bool CommandReader::waitForOver() {
+    const hostkit::Widget* widget = findVisible(hostkit::Director::get().runningScene(), waitFor_);
+    if (widget != nullptr && widget->isEnabled())
+        return true;
+    if (hostkit::Clock::get().now() < waitUntil_)
+        return false;
+    std::ostringstream said;
+    said << "wait-for: " << waitFor_ << " not shown or not enabled after " << waitForSeconds_
+         << " s";
+    print(said.str());
+    return true;
+}
+
 void CommandReader::frame() {
     if (waiting_) {
-        if (hostkit::Clock::get().now() < waitUntil_)
+        if (waitFor_.empty() ? hostkit::Clock::get().now() < waitUntil_ : !waitForOver())
             return;
         waiting_ = false;
+        waitFor_.clear();
     }
     // Skipped lines cost no frame; the first command ends the turn.
     for (;;) {
@@ -123,16 +137,22 @@ void CommandReader::run(const std::string& input) {
         std::string text;
         splitWord(rest, target, text);
         type(target, text);
-    } else if (command == "wait" && !rest.empty()) {
+    } else if ((command == "wait" || command == "wait-for") && !rest.empty()) {
+        std::string target;
+        std::string number = rest;
+        if (command == "wait-for")
+            splitWord(rest, target, number);
         char* end = nullptr;
-        const double seconds = std::strtod(rest.c_str(), &end);
-        if (end == rest.c_str() || *end != '\0' || !std::isfinite(seconds) || seconds < 0 ||
+        const double seconds = std::strtod(number.c_str(), &end);
+        if (end == number.c_str() || *end != '\0' || !std::isfinite(seconds) || seconds < 0 ||
             seconds > kMaxWaitSeconds) {
-            print("wait: not a number of seconds from 0 to 86400: " + rest);
+            print(command + ": not a number of seconds from 0 to 86400: " + number);
             return;
         }
         waitUntil_ = hostkit::Clock::get().now() + hostkit::secondsToMicros(seconds);
         waiting_ = true;
+        waitFor_ = target;
+        waitForSeconds_ = seconds;
     } else if (command == "tree" && rest.empty()) {
         tree();
     } else if (command == "shot" && !rest.empty()) {

@@ -6,6 +6,8 @@
 //   back              the back key
 //   type NAME TEXT    TEXT into the visible text field of that name (NAME#N as for tap)
 //   wait SECONDS      no command for that long on the game's clock
+//   wait-for NAME SECONDS  no command until the widget NAME (NAME#N) is visible and enabled, at
+//                     most that long on the game's clock; then it says so and the next follows
 //   tree              the running scene's visible widgets, one a line: name, kind, text
 //   shot FILE         the running scene as drawn, a PNG at FILE (relative to the working folder)
 //   quit              ends the game (the director ends)
@@ -59,12 +61,17 @@ private:
     void type(const std::string& target, const std::string& text);
     void tree();
     void shot(const std::string& file);
+    // Whether the wait-for in progress is over: its widget shows enabled, or its time ran out
+    // (said).
+    bool waitForOver();
 
     Output output_;
     mutable std::mutex mutex_;
     std::deque<std::string> lines_; // guarded by mutex_
     hostkit::Micros waitUntil_ = 0;
     bool waiting_ = false;
+    std::string waitFor_; // the widget a wait-for waits for; "" when none
+    double waitForSeconds_ = 0;
     size_t commandsRun_ = 0;
     bool quit_ = false;
 };

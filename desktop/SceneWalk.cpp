@@ -51,6 +51,21 @@ void collectTexts(const hostkit::Node* node, std::string& out) {
         collectTexts(child, out);
 }
 
+// The `left`-th visible widget named `name`, in the order of walk(); it reads no kinds or texts,
+// so a wait-for may look every frame.
+hostkit::Widget* findIn(hostkit::Node* node, const std::string& name, int& left) {
+    for (hostkit::Node* child : node->childrenInDrawOrder()) {
+        if (!child->isVisible())
+            continue;
+        auto* widget = dynamic_cast<hostkit::Widget*>(child);
+        if (widget != nullptr && widget->name() == name && --left == 0)
+            return widget;
+        if (hostkit::Widget* found = findIn(child, name, left))
+            return found;
+    }
+    return nullptr;
+}
+
 } // namespace
 
 std::vector<VisibleWidget> visibleWidgets(hostkit::Node* root) {
@@ -74,11 +89,7 @@ hostkit::Widget* findVisible(hostkit::Node* root, const std::string& nameAndInde
             index = static_cast<int>(n);
         }
     }
-    for (const VisibleWidget& entry : visibleWidgets(root)) {
-        if (entry.name == name && entry.index == index)
-            return entry.widget;
-    }
-    return nullptr;
+    return root != nullptr ? findIn(root, name, index) : nullptr;
 }
 
 std::string kindOf(const hostkit::Node* node) {

@@ -164,6 +164,45 @@ TEST_F(PlayTest, HiddenWidgetsAreNeitherTappedNorListedAndADisabledOneIsNamed) {
     EXPECT_THAT(out, Contains(HasSubstr("tap: no visible widget Button_2")));
 }
 
+// wait-for holds the commands after it until its widget shows and can be tapped (visible and
+// enabled), or its time runs out, which it says; a bad number waits for nothing.
+TEST_F(PlayTest, WaitForHoldsTheScriptUntilTheWidgetShowsEnabledOrTheTimeRunsOut) {
+    hostkit::Node* layout = hostkit::LayoutLoader::load("test/ui_sample.json");
+    ASSERT_NE(layout, nullptr);
+    driver_.scene()->add(layout);
+    auto* button = dynamic_cast<hostkit::Button*>(layout->findByName("Button_2"));
+    ASSERT_NE(button, nullptr);
+    button->setVisible(false);
+    reader_.addLine("wait-for Button_2 5");
+    reader_.addLine("tree");
+    driver_.step(3);
+    EXPECT_EQ(reader_.commandsRun(), 1u) << "held while hidden";
+    button->setVisible(true);
+    button->setEnabled(false);
+    driver_.advance(2);
+    EXPECT_EQ(reader_.commandsRun(), 1u) << "held while disabled";
+    button->setEnabled(true);
+    driver_.step(2);
+    EXPECT_EQ(reader_.commandsRun(), 2u) << "the tree follows at once";
+    EXPECT_TRUE(reader_.idle());
+
+    // Never shown: the script goes on after the time, saying so.
+    reader_.addLine("wait-for NoSuchWidget 1.5");
+    reader_.addLine("back");
+    driver_.advance(1.4);
+    EXPECT_EQ(reader_.commandsRun(), 3u);
+    driver_.advance(0.2);
+    driver_.step();
+    EXPECT_EQ(reader_.commandsRun(), 4u);
+    for (const char* bad : {"wait-for Button_2", "wait-for Button_2 soon", "wait-for Button_2 -1"})
+        reader_.run(bad);
+    EXPECT_TRUE(reader_.idle()) << "a bad wait-for holds nothing";
+    const std::vector<std::string> out = take();
+    EXPECT_THAT(out, Contains("wait-for: NoSuchWidget not shown or not enabled after 1.5 s"));
+    EXPECT_EQ(count(out, "wait-for: not a number of seconds"), 3u);
+    EXPECT_EQ(count(out, "Button_2 not shown"), 0u);
+}
+
 TEST_F(PlayTest, QuitEndsTheDirector) {
     reader_.addLine("quit");
     driver_.step();
