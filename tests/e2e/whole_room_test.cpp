@@ -8,6 +8,7 @@
 #include "CilentComm/SocketClient/MessageIds.h"
 #include "CommandReader.h"
 #include "CommonUIFile/GameLayer.h"
+#include "CommonUIFile/ReconnectLoading.h"
 #include "DBConfig/DBConfig.h"
 #include "GameApplication.h"
 #include "GameTable/GPoker/CardListBoard.h"
@@ -16,6 +17,8 @@
 #include "GameTable/GPoker/GPokerResultUI.h"
 #include "GameTable/GPoker/GameResult.h"
 #include "GameTable/GPoker/GameTableUI.h"
+#include "GameTable/GPoker/ObjGPoker.h"
+#include "Interface/RoomLogic.h"
 #include "PlayServers.h"
 #include "Scene/GameScene.h"
 #include "Scene/HallLayer.h"
@@ -38,6 +41,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -77,6 +81,9 @@ protected:
         cwd_ = here;
         fs::create_directories(driver_.folder().file("build"));
         ASSERT_EQ(chdir(driver_.folder().path().c_str()), 0);
+        // The room logic goes with this test's configuration, and with it the table factory
+        // the registrar bound when the program was loaded.
+        RoomLogic::getSingletonPtr()->BindGame("GPoker", &ObjGPoker::createTable);
         pack_ = hostkit::Files::get().searchPaths();
         std::string error;
         ASSERT_TRUE(servers_.start({}, driver_.folder().file("play-res"), &error)) << error;
@@ -88,6 +95,7 @@ protected:
         hostkit::Application::destroyInstance();
         hostkit::Files::get().setSearchPaths(pack_);
         servers_.stop();
+        RoomLogic::getSingletonPtr()->clearMode();
         EXPECT_EQ(chdir(cwd_.c_str()), 0);
     }
 
@@ -134,6 +142,8 @@ protected:
         std::string now;
         if (scene == nullptr) {
             now = "none";
+        } else if (scene->childByName(ReconnectLoading::kName) != nullptr) {
+            now = "reconnecting";
         } else if (auto* final = dynamic_cast<GPoker::GPokerResultUI*>(
                        scene->childByName(GPoker::GPokerResultUI::kName))) {
             now = "final";
@@ -162,9 +172,60 @@ protected:
         } else {
             now = play::kindOf(scene);
         }
-        if (now != last_ && now != "dealing")
+        if (now != last_ && now != "dealing") {
             screens_.push_back(now);
+            if (onScreen_)
+                onScreen_(now);
+        }
         last_ = now;
+    }
+    // The shipped script from the launch until it is done.
+    void playScript() {
+        ASSERT_TRUE(hands_.addScript(kScript)) << kScript;
+        launch();
+        ASSERT_TRUE(framesUntil([&] { return hands_.idle(); }, 600))
+            << ::testing::PrintToString(lines_) << ::testing::PrintToString(screens_);
+        driver_.step();
+    }
+    // Every command found its widget and took the touch; no wait ran out.
+    void expectEveryCommandTaken() const {
+        for (const std::string& line : lines_) {
+            EXPECT_THAT(line, ::testing::Not(::testing::StartsWith("tap:"))) << line;
+            EXPECT_THAT(line, ::testing::Not(::testing::StartsWith("wait-for:"))) << line;
+            EXPECT_THAT(line, ::testing::Not(::testing::StartsWith("not understood"))) << line;
+        }
+    }
+    size_t gameServersReceived(int messageId) const {
+        localserver::LocalServers& local = *servers_.servers();
+        size_t count = 0;
+        for (int i = 0; i < local.gameServerCount(); ++i)
+            count += local.receivedCount(i, messageId);
+        return count;
+    }
+    // The final result's picture: a PNG of the design size that shows something.
+    void expectPicture() const {
+        const hostkit::Data bytes =
+            hostkit::Files::get().readAll(driver_.folder().file("build/whole-room.png"));
+        ASSERT_FALSE(bytes.isNull());
+        int width = 0;
+        int height = 0;
+        std::vector<unsigned char> rgba;
+        std::string error;
+        ASSERT_TRUE(hostkit::decodePng(bytes, &width, &height, &rgba, &error)) << error;
+        EXPECT_EQ(width, 1136);
+        EXPECT_EQ(height, 640);
+        size_t lit = 0;
+        for (size_t i = 0; i + 3 < rgba.size(); i += 4)
+            lit += rgba[i] + rgba[i + 1] + rgba[i + 2] > 0;
+        EXPECT_GT(lit, rgba.size() / 40) << "more than a tenth of the picture drawn";
+    }
+    void dumpOnFailure() const {
+        if (!HasFailure())
+            return;
+        for (const std::string& line : lines_)
+            std::printf("%s\n", line.c_str());
+        for (const std::string& screen : screens_)
+            std::printf("screen: %s\n", screen.c_str());
     }
 
     hktest::ServiceScope services_;
@@ -180,23 +241,20 @@ protected:
     std::string last_;
     std::string room_; // the room number on the table panel
     std::vector<Lines> seatsAtDeal_;
+    std::function<void(const std::string&)> onScreen_;
+    play::ScreenReporter eyes_{[this](const std::string& l) { lines_.push_back(l); }};
+    play::CommandReader hands_{[this](const std::string& l) { lines_.push_back(l); }};
 };
 
-TEST_F(WholeRoomTest, TheShippedScriptPlaysAWholeRoomToTheFinalResultAndBackToTheHall) {
-    play::ScreenReporter eyes([this](const std::string& l) { lines_.push_back(l); });
-    play::CommandReader hands([this](const std::string& l) { lines_.push_back(l); });
-    ASSERT_TRUE(hands.addScript(kScript)) << kScript;
-    launch();
-    ASSERT_TRUE(framesUntil([&] { return hands.idle(); }, 600))
-        << ::testing::PrintToString(lines_) << ::testing::PrintToString(screens_);
-    driver_.step();
+const std::string kFinal = "final Local ... Bot4 Bot2 Bot3";
 
-    // Every command found its widget and took the touch; no wait ran out.
-    for (const std::string& line : lines_) {
-        EXPECT_THAT(line, ::testing::Not(::testing::StartsWith("tap:"))) << line;
-        EXPECT_THAT(line, ::testing::Not(::testing::StartsWith("wait-for:"))) << line;
-        EXPECT_THAT(line, ::testing::Not(::testing::StartsWith("not understood"))) << line;
-    }
+std::string roundResult(int round) {
+    return "round result \xE7\xAC\xAC" + std::to_string(round) + "\xE5\xB1\x80"; // 第N局
+}
+
+TEST_F(WholeRoomTest, TheShippedScriptPlaysAWholeRoomToTheFinalResultAndBackToTheHall) {
+    playScript();
+    expectEveryCommandTaken();
     EXPECT_THAT(lines_, ::testing::Contains("[scene] LoginScene"));
     EXPECT_THAT(lines_, ::testing::Contains("[scene] GameScene"));
 
@@ -207,11 +265,11 @@ TEST_F(WholeRoomTest, TheShippedScriptPlaysAWholeRoomToTheFinalResultAndBackToTh
         expected.push_back("arrangement");
         expected.push_back("table");
         expected.push_back("showdown");
-        expected.push_back("round result \xE7\xAC\xAC" + std::to_string(round) + "\xE5\xB1\x80");
+        expected.push_back(roundResult(round));
         if (round < kRounds)
             expected.push_back("table");
     }
-    expected.push_back("final Local ... Bot4 Bot2 Bot3");
+    expected.push_back(kFinal);
     expected.push_back("hall");
     auto joined = [](const Lines& lines) {
         std::string out;
@@ -221,43 +279,58 @@ TEST_F(WholeRoomTest, TheShippedScriptPlaysAWholeRoomToTheFinalResultAndBackToTh
     };
     EXPECT_EQ(joined(screens_), joined(expected));
 
-    // The table panel shows the room the stand-in opened.
+    // The table panel shows the four-seat room the stand-in opened; four seats filled at every
+    // deal: the player and the three bots.
     EXPECT_EQ(room_.size(), 6u);
-    EXPECT_EQ(room_[0], '3') << "a four-seat room: " << room_;
-
-    // Four seats filled at every deal, the player and the three bots, arranging.
+    EXPECT_EQ(room_.substr(0, 1), "3") << "a four-seat room: " << room_;
     ASSERT_EQ(seatsAtDeal_.size(), static_cast<size_t>(kRounds));
-    for (const std::string& seat : seatsAtDeal_.front())
-        EXPECT_THAT(seat, ::testing::AnyOf(HasSubstr("Local ..."), HasSubstr("Bot")));
-    EXPECT_EQ(seatsAtDeal_.front().size(), 4u);
+    for (const Lines& seats : seatsAtDeal_) {
+        ASSERT_EQ(seats.size(), 4u);
+        EXPECT_THAT(seats[0], HasSubstr("Local ..."));
+        for (size_t view = 1; view < seats.size(); ++view)
+            EXPECT_THAT(seats[view], HasSubstr("Bot"));
+    }
 
     // Every round's arrangement went out once and was taken: no refusal answered it.
-    localserver::LocalServers& local = *servers_.servers();
-    size_t arranged = 0;
-    for (int i = 0; i < local.gameServerCount(); ++i)
-        arranged += local.receivedCount(i, MSG_ARRANGE);
-    EXPECT_EQ(arranged, static_cast<size_t>(kRounds));
-
-    // The final result's picture: a PNG of the design size that shows something.
-    const hostkit::Data bytes =
-        hostkit::Files::get().readAll(driver_.folder().file("build/whole-room.png"));
-    ASSERT_FALSE(bytes.isNull());
-    int width = 0;
-    int height = 0;
-    std::vector<unsigned char> rgba;
-    std::string error;
-    ASSERT_TRUE(hostkit::decodePng(bytes, &width, &height, &rgba, &error)) << error;
-    EXPECT_EQ(width, 1136);
-    EXPECT_EQ(height, 640);
-    size_t lit = 0;
-    for (size_t i = 0; i + 3 < rgba.size(); i += 4)
-        lit += rgba[i] + rgba[i + 1] + rgba[i + 2] > 0;
-    EXPECT_GT(lit, rgba.size() / 40) << "more than a tenth of the picture drawn";
+    EXPECT_EQ(gameServersReceived(MSG_ARRANGE), static_cast<size_t>(kRounds));
+    expectPicture();
     EXPECT_TRUE(inHall());
-    if (HasFailure()) {
-        for (const std::string& line : lines_)
-            std::printf("%s\n", line.c_str());
+    dumpOnFailure();
+}
+
+// The game server drops the player instead of sending the third round's deal: the client goes
+// the road back (the hall under the reconnect overlay, the login again, the room rejoined, its
+// own deal asked again) to the running round, and the same script plays on to the end.
+TEST_F(WholeRoomTest, TheLinkDroppedInARoundLeadsBackToItAndTheScriptPlaysOn) {
+    onScreen_ = [this](const std::string& screen) {
+        if (screen != roundResult(2))
+            return;
+        localserver::Hook drop;
+        drop.action = localserver::HookAction::Close;
+        drop.uses = 1;
+        for (int i = 0; i < servers_.servers()->gameServerCount(); ++i)
+            servers_.servers()->setSendHook(i, MSG_DEAL, drop);
+    };
+    playScript();
+    expectEveryCommandTaken();
+
+    // In order: the second round's result, the way back, the third round's arrangement, its
+    // result, the rest of the room.
+    const Lines steps = {roundResult(2),       "reconnecting", "arrangement", roundResult(3),
+                         roundResult(kRounds), kFinal,         "hall"};
+    auto at = screens_.begin();
+    for (const std::string& step : steps) {
+        at = std::find(at, screens_.end(), step);
+        EXPECT_NE(at, screens_.end()) << step << " after the step before";
     }
+    EXPECT_EQ(std::count(screens_.begin(), screens_.end(), "arrangement"), kRounds)
+        << "each round arranged once, the third one after the return";
+    EXPECT_EQ(gameServersReceived(MSG_LOGIN), 2u) << "logged in again";
+    EXPECT_EQ(gameServersReceived(MSG_RESEND_CARDS), 1u) << "the own deal asked again";
+    EXPECT_EQ(gameServersReceived(MSG_ARRANGE), static_cast<size_t>(kRounds));
+    expectPicture();
+    EXPECT_TRUE(inHall());
+    dumpOnFailure();
 }
 
 } // namespace
