@@ -1065,6 +1065,30 @@ TEST_F(ShowdownCutE2E, ALinkLostBeforeTheShotsLeavesNoStepBehind) {
     EXPECT_EQ(showdown->childByName(GPoker::GameResult::kName), nullptr);
 }
 
+// The sounds of a round, as the audio engine records them: the new round at the deal, the
+// three rows turned over, the shot and the won round.
+TEST_F(ShowdownCutE2E, EachEventOfARoundPlaysItsSound) {
+    hktest::resetServices();
+    hostkit::RefPtr<GPoker::CompareUI> showdown(playToShowdown());
+    ASSERT_NE(showdown, nullptr);
+    driver_.advance(11.1);
+    ASSERT_NE(showdown->childByName(GPoker::GameResult::kName), nullptr);
+    // From the deal on; the fan's card sound plays for the cards dealt before the showdown.
+    std::vector<std::string> round;
+    size_t dealt = 0;
+    for (const std::string& e : hktest::playedEffects()) {
+        if (e == "GPoker/audio/Special_Dispatch.mp3")
+            ++dealt;
+        else if (!round.empty() || e == "GPoker/audio/new.mp3")
+            round.push_back(e);
+    }
+    EXPECT_GE(dealt, 1u);
+    EXPECT_EQ(round,
+              (std::vector<std::string>{"GPoker/audio/new.mp3", "GPoker/audio/exception.mp3",
+                                        "GPoker/audio/exception.mp3", "GPoker/audio/exception.mp3",
+                                        "GPoker/audio/gun.mp3", "GPoker/audio/win.mp3"}));
+}
+
 // The server refuses the next round once (20004): the wait ends with "NO_14", the round result
 // stays for another press, and the next one is answered and closes the showdown.
 TEST_F(ShowdownCutE2E, ARefusedNextRoundLeavesTheRoundResultForAnotherTry) {

@@ -475,6 +475,33 @@ TEST_F(TableScreenE2E, TheLinkDropsInARoundAndTheRoadLeadsBack) {
     EXPECT_TRUE(hostkit::messageBoxes().empty());
 }
 
+// The exit prompt is up when the link to the game server drops: the table goes and the prompt
+// with it, and the road back finds no dissolve question from the table before.
+TEST_F(TableScreenE2E, TheExitPromptGoesWithTheTableWhenTheLinkDrops) {
+    const std::string room = cyOpens(2);
+    GameTableUI* screen = joinByNumber(room);
+    ASSERT_NE(screen, nullptr);
+    ASSERT_TRUE(seatsShow({"Nick-a... 0", "hidden", "Nick-c... 0 owner", "hidden"}));
+    othersReady(false);
+    tap(screen->getReadyButton());
+    ASSERT_TRUE(driver_.pumpUntil([&] { return screen->getIsInGame(); })) << "the deal";
+    tap(screen->getExitButton());
+    ASSERT_NE(quitPrompt(), nullptr);
+    EXPECT_EQ(quitPrompt()->getContentText()->text(), text("Question_7"));
+
+    ASSERT_TRUE(servers_->dropClient(0, "ann"));
+    ASSERT_TRUE(driver_.pumpUntil([&] { return table() == nullptr; })) << "the table goes";
+    driver_.step();
+    EXPECT_EQ(quitPrompt(), nullptr);
+    ASSERT_TRUE(driver_.pumpUntil([&] {
+        return table() != nullptr && config_.getResumeAnswer() != nullptr;
+    })) << "back at the table";
+    hostkit::RefPtr<GameTableUI> keep(table());
+    EXPECT_EQ(quitPrompt(), nullptr);
+    sentBarrier();
+    EXPECT_EQ(servers_->receivedCount(0, MSG_DISSOLVE), 0u);
+}
+
 // Back in a running round (the resume answer cached) ready only hides the button.
 TEST_F(TableScreenE2E, ReadyAfterAReturnSendsNothing) {
     const std::string room = cyOpens(2);
