@@ -22,7 +22,9 @@
 #include <gtest/gtest.h>
 
 #include <ctime>
+#include <functional>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 namespace {
@@ -288,6 +290,97 @@ TEST_F(RecordsTest, ADamagedOrMissingRoomFileLeavesOnlyThatRecordOut) {
     GameRecord* screen = open(-1);
     ASSERT_NE(screen, nullptr);
     EXPECT_EQ(keys(screen->getRoomList()), (std::vector<std::string>{k[3], k[0]}));
+}
+
+// A room file damaged in every way the device can leave it: the record is left out, or (a file
+// cut at a group, which still reads) shows the rounds that survive; the records before and
+// after it always show.
+TEST_F(RecordsTest, EveryKindOfDamagedRoomFileLeavesTheOtherRecordsShown) {
+    struct Damage {
+        const char* name;
+        bool leftOut;
+        std::function<void(const std::string& file, const std::string& bytes)> apply;
+    };
+    const std::vector<Damage> damages = {
+        {"empty", true,
+         [&](const std::string& f, const std::string&) { driver_.folder().write(f, ""); }},
+        {"cut mid-way", false,
+         [&](const std::string& f, const std::string& b) {
+             driver_.folder().write(f, b.substr(0, b.size() / 2));
+         }},
+        {"cut by one byte", false,
+         [&](const std::string& f, const std::string& b) {
+             driver_.folder().write(f, b.substr(0, b.size() - 1));
+         }},
+        {"garbage", true,
+         [&](const std::string& f, const std::string&) {
+             driver_.folder().write(f, std::string("\0\xff\x80[=,]\r\n\0", 10));
+         }},
+        {"a directory", true,
+         [&](const std::string& f, const std::string&) {
+             ASSERT_EQ(std::remove(driver_.folder().file(f).c_str()), 0);
+             ASSERT_EQ(mkdir(driver_.folder().file(f).c_str(), 0700), 0);
+         }},
+    };
+    int user = 0;
+    for (const Damage& d : damages) {
+        SCOPED_TRACE(d.name);
+        // A player of its own for each case.
+        const std::string name = "p" + std::to_string(++user);
+        writer_.LoadIndex(name, recordtest::kIndexSuffix, true);
+        const std::vector<std::string> k = recordtest::writeRooms(
+            writer_, name,
+            {
+                {"2", "111111", "Tom", kJuly14, {{1, line(1, "Tom", {{"Tom", 1}, {"Ann", -1}})}}},
+                {"2",
+                 "222222",
+                 "Tom",
+                 kJuly14 + 60,
+                 {{1, line(1, "Tom", {{"Tom", 2}, {"Ann", -2}})}}},
+                {"2",
+                 "333333",
+                 "Tom",
+                 kJuly14 + 120,
+                 {{1, line(1, "Tom", {{"Tom", 3}, {"Ann", -3}})}}},
+            });
+        const std::string file = name + ".2-" + k[1] + ".db";
+        d.apply(file, driver_.folder().read(file));
+        index_.LoadIndex(name, recordtest::kIndexSuffix, true);
+        GameRecord* screen = hostkit::create<GameRecord>();
+        ASSERT_NE(screen, nullptr);
+        scene_->add(screen);
+        const std::vector<std::string> shown = keys(screen->getRoomList());
+        if (d.leftOut) {
+            EXPECT_EQ(shown, (std::vector<std::string>{k[2], k[0]}));
+        }
+        ASSERT_GE(shown.size(), 2u);
+        EXPECT_EQ(shown.front(), k[2]);
+        EXPECT_EQ(shown.back(), k[0]);
+        screen->removeFromParent();
+    }
+}
+
+// Result lines as a damaged file can hold them: a CR LF ending, a very long line.
+TEST_F(RecordsTest, ResultLinesWithACarriageReturnOrOfGreatLength) {
+    std::string huge = "2 Tom Tom 1 Ann -1 ";
+    for (int i = 0; i < 100000; ++i)
+        huge += "X 1 ";
+    write({{"2",
+            "111111",
+            "Tom",
+            kJuly14,
+            {{1, "1 Tom Tom 5 Ann -5\r\n"}, {2, huge}, {3, "3 Tom Tom 2 Ann -2\r"}}}});
+    GameRecord* screen = open();
+    ASSERT_EQ(screen->getRoomList()->itemCount(), 1u);
+    EXPECT_EQ(rows(screen->getRoomList(), true)[0].players,
+              (std::vector<std::string>{"Tom* 8", "Ann -8"}));
+    screen->onPush(screen->getRoomList()->itemAt(0));
+    const std::vector<Shown> shown = rows(screen->getRoundList(), false);
+    ASSERT_EQ(shown.size(), 3u);
+    // Scores are shown as stored; a text widget shows a control character as "_".
+    EXPECT_EQ(shown[0].players, (std::vector<std::string>{"Tom* 5", "Ann -5__"}));
+    EXPECT_EQ(shown[1].players.size(), 4u);
+    EXPECT_EQ(shown[2].players, (std::vector<std::string>{"Tom* 2", "Ann -2_"}));
 }
 
 TEST_F(RecordsTest, DamagedLinesAndModesNeitherCrashNorOverrunTheRow) {
