@@ -7,6 +7,7 @@
 
 #include "CardText.h"
 #include "CilentComm/SocketClient/MessageIds.h"
+#include "CommonUIFile/GameRecord.h"
 #include "CommonUIFile/LoadingLayer.h"
 #include "hostkit/scene/Director.h"
 
@@ -240,6 +241,41 @@ TEST_F(TableController, TwoRoundsAtAThreeSeatTable) {
     }
     EXPECT_TRUE(hostkit::messageBoxes().empty());
     EXPECT_FALSE(atLogin());
+}
+
+// The result line keeps its fields apart whatever the nicknames hold: a space in a name is
+// written as a no-break space, the missing name of a player no longer seated as "NoName", so the
+// records screens read the same players and scores back.
+TEST_F(TableController, NicknamesWithSpacesOrEmptyKeepTheResultLineApart) {
+    player_.setRoundALL(2);
+    player_.makeSeats()->insertPlayer(kOwn, "Ann Lee", "http://h/acc1.png", 1, 0, true);
+    open();
+    logic_->loadUser(false);
+    ASSERT_EQ(deliverRecord(MSG_PLAYER_SAT, sitDown("acc2", "博 士", 2, 0, false)), 1);
+    ASSERT_EQ(deliverGroups(MSG_DEAL, deal(cards(kHand1), 0, 1)), 1);
+    const std::vector<POKER> deck = tabletest::deck();
+    ASSERT_EQ(deliverManagers(
+                  MSG_ALL_HANDS,
+                  hand(kOwn, cards(kHand1), 1) +
+                      hand("acc2", std::vector<POKER>(deck.begin(), deck.begin() + 13), 2) +
+                      hand("acc3", std::vector<POKER>(deck.begin() + 13, deck.begin() + 26), 0)),
+              1);
+    ASSERT_EQ(deliverManagers(MSG_SCORES,
+                              score(kOwn, 10, 10) + score("acc2", -4, -4) + score("acc3", -6, -6)),
+              1);
+    const std::vector<std::string> fields = GameRecord::parseData(storedLine(1));
+    ASSERT_EQ(fields.size(), 8u) << storedLine(1);
+    EXPECT_EQ(fields[0], "1");
+    EXPECT_EQ(fields[1], "Ann\u00a0Lee");
+    std::map<std::string, std::string> pairs;
+    for (size_t i = 2; i + 1 < fields.size(); i += 2)
+        pairs[fields[i]] = fields[i + 1];
+    EXPECT_EQ(pairs, (std::map<std::string, std::string>{
+                         {"Ann\u00a0Lee", "10"}, {"博\u00a0士", "-4"}, {"NoName", "-6"}}));
+    // The result screen still gets the names as the players chose them.
+    auto* shown = dynamic_cast<sLevelManage*>(table_.handedOver.back().get());
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->getLevels(kOwn)->getLevels("SettlePoint")->getStrValue("Name"), "Ann Lee");
 }
 
 struct FailureCase {

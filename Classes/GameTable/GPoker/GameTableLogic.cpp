@@ -90,6 +90,21 @@ std::string recordRoom() {
     return RoomLogic::getSingletonPtr()->GetGameNumber();
 }
 
+// A name as one field of the result line, whose fields are cut at spaces: its spaces become
+// no-break spaces (it still reads the same), and a missing name a placeholder.
+std::string recordName(const std::string& name) {
+    if (name.empty())
+        return "NoName";
+    std::string out;
+    for (char c : name) {
+        if (c == ' ')
+            out += "\xC2\xA0";
+        else
+            out += c;
+    }
+    return out;
+}
+
 int shownScore(int score) {
     return score < kLowestScore ? 0 : score;
 }
@@ -607,9 +622,7 @@ int GameTableLogic::dealGameCompare(def* record) {
     if (scores == nullptr || seats == nullptr || seats->getTable() == nullptr)
         return abandonScores(__LINE__);
 
-    std::string owner = seats->getMaster();
-    if (owner.empty())
-        owner = "NoName";
+    const std::string owner = recordName(seats->getMaster());
     std::string line = NKTFormat("%d ", round_) + owner + " ";
     roundResults_.push_back(copyOf(*scores));
     std::unique_ptr<sLevelManage> shown = copyOf(*scores);
@@ -632,7 +645,7 @@ int GameTableLogic::dealGameCompare(def* record) {
         }
         const Levels* seat = seats->getPlayer(account);
         const std::string nickname = seat ? seat->getStrValue("NickName") : "";
-        line += nickname + " " + settle->getStrValue("PointAll") + " ";
+        line += recordName(nickname) + " " + settle->getStrValue("PointAll") + " ";
         shownSettle->insert("AllScore", sum);
         shownSettle->insert("Name", nickname);
         seats->setLastTotalPoint(account, settle->getStrValue("PointTotal"));
