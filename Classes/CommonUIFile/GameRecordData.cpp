@@ -93,6 +93,9 @@ std::string GameRecordData::readFromFile(int slot) {
 }
 
 void GameRecordData::writeSlot(int slot, const std::string& text, const char* mode) {
+    // Pointers stored outside the ring would write a file nothing reads.
+    if (slot < 1 || slot > kSlots)
+        return;
     const std::string path = pathOf(slot);
     FILE* file = path.empty() ? nullptr : std::fopen(path.c_str(), mode);
     if (file == nullptr)

@@ -523,6 +523,19 @@ TEST_F(RecordRingTest, TheRingKeepsTheFiveNewestGamesOldestFirst) {
     EXPECT_TRUE(ring_.getRecords().at(5).empty());
 }
 
+// Ring pointers in the settings that lie outside the five slots (an older build, a hand edit)
+// write no file outside the ring; the next game goes to a slot of the ring again.
+TEST_F(RecordRingTest, PointersOutsideTheRingWriteNoFileOutsideIt) {
+    ring_.setBegin(2);
+    ring_.setEnd(9);
+    ring_.recordOneData("1 Tom Tom 1 Ann -1 ");
+    ring_.removeLastRecord();
+    EXPECT_FALSE(driver_.folder().has("1234_0009.conf"));
+    ring_.newRecord("2 100001 17:01 g1 Tom");
+    EXPECT_EQ(ring_.getEnd(), 1);
+    EXPECT_EQ(ring_.readFromFile(1), "2 100001 17:01 g1 Tom\n");
+}
+
 TEST(RecordParse, FieldsAndLines) {
     EXPECT_EQ(GameRecord::parseData("  1 Tom  Tom 5 "),
               (std::vector<std::string>{"1", "Tom", "Tom", "5"}));
