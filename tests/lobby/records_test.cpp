@@ -438,6 +438,34 @@ TEST_F(RecordsTest, ARowPressedAfterTheIndexWasLoadedAgainReadsTheNewLoad) {
     EXPECT_EQ(textOf(screen->getRoot()->findByName("fanghao")->childByName("shuzi")), "111111");
 }
 
+// The index loaded again while the round list is open (another records button press, a new
+// record written): back rebuilds the room list from the new load, and its rows open.
+TEST_F(RecordsTest, TheIndexLoadedAgainWhileTheRoundListIsOpen) {
+    const std::vector<std::string> k =
+        write({{"2", "111111", "Tom", kJuly14, {{1, line(1, "Tom", {{"Tom", 1}, {"Ann", -1}})}}}});
+    GameRecord* screen = open();
+    tap(screen->getRoomList()->itemAt(0));
+    ASSERT_EQ(screen->getRoundList()->itemCount(), 1u);
+    // The game writes a newer room meanwhile, from the index as stored with its start times.
+    ASSERT_EQ(writer_.LoadIndex("ann", recordtest::kIndexSuffix, true), 1);
+    const std::vector<std::string> k2 =
+        write({{"3",
+                "222222",
+                "Bo",
+                kJuly14 + 60,
+                {{1, line(1, "Bo", {{"Bo", 2}, {"Cy", -1}, {"Ann", -1}})},
+                 {2, line(2, "Bo", {{"Bo", 1}, {"Cy", 0}, {"Ann", -1}})}}}});
+    ASSERT_EQ(index_.LoadIndex("ann", recordtest::kIndexSuffix, true), 1);
+    EXPECT_EQ(screen->getRoundList()->itemCount(), 1u) << "the shown rounds stay as they were";
+    tap(backButton(screen));
+    ASSERT_NE(screen->getRoomList(), nullptr);
+    EXPECT_EQ(keys(screen->getRoomList()), (std::vector<std::string>{k2[0], k[0]}));
+    tap(screen->getRoomList()->itemAt(0));
+    ASSERT_NE(screen->getRoundList(), nullptr);
+    EXPECT_EQ(rows(screen->getRoundList(), false).at(1).players,
+              (std::vector<std::string>{"Bo* 1", "Cy 0", "Ann -1"}));
+}
+
 // The older ring store and its two list fillers.
 class RecordRingTest : public RecordsTest {
 protected:
@@ -534,6 +562,19 @@ TEST_F(RecordRingTest, PointersOutsideTheRingWriteNoFileOutsideIt) {
     ring_.newRecord("2 100001 17:01 g1 Tom");
     EXPECT_EQ(ring_.getEnd(), 1);
     EXPECT_EQ(ring_.readFromFile(1), "2 100001 17:01 g1 Tom\n");
+}
+
+// A player id from the server that cannot name a file: nothing is written or read anywhere.
+TEST_F(RecordRingTest, AnIdThatCannotNameAFileWritesNothing) {
+    player_.getLevel("userdb", "userdb")->changeStrValue("Id", "../x");
+    ring_.setBegin(1);
+    ring_.setEnd(1);
+    ring_.newRecord("2 100001 17:01 g1 Tom");
+    ring_.recordOneData("1 Tom Tom 1 Ann -1 ");
+    EXPECT_FALSE(driver_.folder().has("../x_0002.conf"));
+    EXPECT_EQ(ring_.readFromFile(2), "");
+    ring_.readAllData();
+    EXPECT_TRUE(ring_.getRecords().empty());
 }
 
 TEST(RecordParse, FieldsAndLines) {
