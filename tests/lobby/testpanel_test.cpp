@@ -218,6 +218,31 @@ TEST_F(TestPanelTest, TheScreenshotNeedsTheResultScreenOpen) {
     EXPECT_EQ(reported, hostkit::Files::get().writablePath() + "other.png");
 }
 
+// Buttons pressed twice and the back key pressed while their screens still run: the capture
+// of the second result screen, the overlay's fade and a shot end quietly; the panel stays.
+TEST_F(TestPanelTest, ButtonsPressedTwiceAndTheBackKeyWhileTheirScreensRun) {
+    std::string reported;
+    // The records screen covers the column: the handlers are called for the second presses.
+    EXPECT_EQ(press("Test Game Result").size(), 1u);
+    EXPECT_EQ(press("Test Game Result").size(), 1u);
+    EXPECT_EQ(press("Test Record").size(), 1u);
+    panel_->record();
+    panel_->ReconnectLoading();
+    panel_->shootAnimation12();
+    panel_->shootAnimation12();
+    EXPECT_EQ(panel_->childCount(), 23u + 7u);
+    ASSERT_TRUE(panel_->saveScreenshot("twice.png", [&](const std::string& p) { reported = p; }));
+    driver_.pressBack();
+    EXPECT_EQ(panel_->childCount(), 0u);
+    driver_.step();
+    EXPECT_EQ(reported, hostkit::Files::get().writablePath() + "twice.png");
+    driver_.advance(5.0);
+    driver_.pressBack();
+    drag(40, 100);
+    EXPECT_EQ(panel_->parent(), scene_);
+    EXPECT_TRUE(panel_->getButtons().empty());
+}
+
 TEST_F(TestPanelTest, TheTemplateSceneShowsItsLayout) {
     hostkit::Scene* scene = HelloWorld::createScene();
     ASSERT_NE(scene, nullptr);
