@@ -1018,6 +1018,24 @@ protected:
         shotsBefore_ = gunShotsEver();
         return table_->getShowdown();
     }
+    // The player still sits in the running room, so the hall takes the road back at once; the
+    // table it brings replays the round's showdown. Waits for it without moving the clock.
+    GPoker::CompareUI* replayedShowdown() {
+        GPoker::CompareUI* replayed = nullptr;
+        EXPECT_TRUE(driver_.pumpUntil([&] {
+            GameLayer* panel = game() ? game()->getGameLayer() : nullptr;
+            auto* table =
+                panel
+                    ? dynamic_cast<GPoker::GameTableUI*>(panel->childByName(GameLayer::kTableName))
+                    : nullptr;
+            replayed = table ? table->getShowdown() : nullptr;
+            return replayed != nullptr;
+        })) << "back at the table";
+        return replayed;
+    }
+    // Past every step a cut showdown had left, and short of the replayed showdown's first shot
+    // (after its three rows): the shots counted are the cut showdown's alone.
+    static constexpr double kAfterTheCut = 3 * GPoker::CompareUI::kRowSeconds - 0.5;
     // The shots this showdown played.
     size_t gunShots() const { return gunShotsEver() - shotsBefore_; }
     static size_t gunShotsEver() {
@@ -1033,7 +1051,8 @@ protected:
 };
 
 // The table panel closed while the shot plays: the showdown, its timers and its record go with
-// the table screen, and nothing of it comes back.
+// the table screen, and nothing of it comes back; the road back to the room brings a showdown
+// of its own.
 TEST_F(ShowdownCutE2E, TheTableClosedDuringAShotTakesTheShowdownWithIt) {
     hostkit::RefPtr<GPoker::CompareUI> showdown(playToShowdown());
     ASSERT_NE(showdown, nullptr);
@@ -1046,13 +1065,18 @@ TEST_F(ShowdownCutE2E, TheTableClosedDuringAShotTakesTheShowdownWithIt) {
     EXPECT_FALSE(showdown->isRunning());
     EXPECT_EQ(showdown->runningActionCount(), 0u);
     EXPECT_EQ(showdown->getBase()->runningActionCount(), 0u);
-    driver_.advance(10);
+    hostkit::RefPtr<GPoker::CompareUI> replayed(replayedShowdown());
+    ASSERT_NE(replayed, nullptr);
+    EXPECT_NE(replayed, showdown);
+    driver_.advance(kAfterTheCut);
     EXPECT_EQ(gunShots(), 1u);
+    EXPECT_THAT(showdown->getShots(), ::testing::ElementsAre(13));
     EXPECT_EQ(showdown->childByName(GPoker::GameResult::kName), nullptr);
 }
 
 // The link to the game server drops between the last row and the shots; the pump takes the
-// player off the table while the showdown's steps are still due, and none of them runs later.
+// player off the table while the showdown's steps are still due, and none of them runs later,
+// neither before nor after the road back.
 TEST_F(ShowdownCutE2E, ALinkLostBeforeTheShotsLeavesNoStepBehind) {
     hostkit::RefPtr<GPoker::CompareUI> showdown(playToShowdown());
     ASSERT_NE(showdown, nullptr);
@@ -1060,7 +1084,10 @@ TEST_F(ShowdownCutE2E, ALinkLostBeforeTheShotsLeavesNoStepBehind) {
     EXPECT_TRUE(table_->getIsOnCompare());
     ASSERT_TRUE(servers_->dropClient(server_, "ann"));
     ASSERT_TRUE(driver_.pumpUntil([&] { return !showdown->isRunning(); }));
-    driver_.advance(10);
+    hostkit::RefPtr<GPoker::CompareUI> replayed(replayedShowdown());
+    ASSERT_NE(replayed, nullptr);
+    EXPECT_NE(replayed, showdown);
+    driver_.advance(kAfterTheCut);
     EXPECT_EQ(gunShots(), 0u);
     EXPECT_EQ(showdown->childByName(GPoker::GameResult::kName), nullptr);
 }
