@@ -119,12 +119,17 @@ void ScreenReporter::frame() {
     }
     if (scene == nullptr)
         return;
-    if (shownHandler_) {
-        // The layers a new scene opens with belong to its own picture.
-        std::vector<hostkit::RefPtr<hostkit::Node>> open;
-        lookForDialogs(scene, open, switched ? nullptr : &appeared);
-        dialogs_ = std::move(open);
+    // The layers a new scene opens with belong to its own picture; the others are told (a
+    // prompt by its own line below).
+    std::vector<hostkit::RefPtr<hostkit::Node>> layers;
+    std::vector<std::string> opened;
+    lookForDialogs(scene, layers, switched ? nullptr : &opened);
+    dialogs_ = std::move(layers);
+    for (const std::string& kind : opened) {
+        if (kind != "GamePromptLayer")
+            print("[screen] " + kind);
     }
+    appeared.insert(appeared.end(), opened.begin(), opened.end());
 
     std::vector<hostkit::RefPtr<hostkit::Node>> shown;
     lookAt(scene, shown);

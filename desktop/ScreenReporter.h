@@ -6,6 +6,7 @@
 //   [prompt] Quit the game? (Button_2 yes, Button_1 no)
 //   [toast] Please enter a six-digit room number.
 //   [message box] The room has been dissolved. (Button_3 OK)
+//   [screen] CardUI               (any other layer opened over the scene, by its class)
 //
 // The platform's own message box is the launcher's to print (it can come before any frame).
 // Main thread; it looks at the running scene once a frame from its own schedule.

@@ -257,6 +257,9 @@ TEST_F(WholeRoomTest, TheShippedScriptPlaysAWholeRoomToTheFinalResultAndBackToTh
     expectEveryCommandTaken();
     EXPECT_THAT(lines_, ::testing::Contains("[scene] LoginScene"));
     EXPECT_THAT(lines_, ::testing::Contains("[scene] GameScene"));
+    // What the launcher prints of the table's screens as they open.
+    for (const char* kind : {"CardUI", "CompareUI", "GameResult", "GPokerResultUI"})
+        EXPECT_THAT(lines_, ::testing::Contains(std::string("[screen] ") + kind));
 
     // The screens in order: the hall, the table, each round's arrangement (the table while the
     // bots arrange), showdown and result, the final result with the four players, the hall.
