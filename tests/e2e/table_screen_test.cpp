@@ -389,6 +389,31 @@ TEST_F(TableScreenE2E, ExitBetweenRoundsLeavesAtOnce) {
     EXPECT_TRUE(hostkit::messageBoxes().empty());
 }
 
+// Exit pressed twice between rounds, before the server answered: both leave requests are
+// answered, the first closes the table and the second finds none; the hall stays, with nothing
+// over it.
+TEST_F(TableScreenE2E, ExitPressedTwiceBetweenRounds) {
+    const std::string room = cyOpens(2);
+    GameTableUI* screen = joinByNumber(room);
+    ASSERT_NE(screen, nullptr);
+    ASSERT_TRUE(seatsShow({"Nick-a... 0", "hidden", "Nick-c... 0 owner", "hidden"}));
+    const hostkit::Point exit = hktest::FrameDriver::centreOf(screen->getExitButton());
+    driver_.tap(exit);
+    driver_.tap(exit);
+    ASSERT_TRUE(servers_->awaitReceived(0, MSG_LEAVE_ROOM, 2));
+    ASSERT_TRUE(driver_.pumpUntil([&] { return hall() != nullptr; })) << "back in the hall";
+    HallLayer* back = hall();
+    sentBarrier();
+    driver_.step(5);
+    EXPECT_EQ(hall(), back);
+    EXPECT_EQ(game()->getGameLayer(), nullptr);
+    EXPECT_EQ(quitPrompt(), nullptr);
+    for (hostkit::Node* child : driver_.scene()->children())
+        EXPECT_EQ(dynamic_cast<GamePromptLayer*>(child), nullptr);
+    EXPECT_TRUE(hostkit::messageBoxes().empty());
+    EXPECT_EQ(player_.getRoomNumber(), "nullptr");
+}
+
 // In a round exit asks first ("Question_7" with others online): once however often it is
 // pressed, no sends nothing, yes asks to dissolve; a player's refusal leaves the table as it was.
 TEST_F(TableScreenE2E, ExitInARoundAsksToDissolve) {

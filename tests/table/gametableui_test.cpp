@@ -822,4 +822,67 @@ TEST_F(GameTableUITest, TheNextRoomWithoutSeatCopyShowsTheFaultAndGoesOn) {
     EXPECT_FALSE(table->getIsInGame());
 }
 
+// A layout without the seat layout "wanjia3": view seat 2 has no widget, and everything asked of
+// it does nothing; the showdown still opens, with the origin for that seat's position.
+TEST_F(GameTableUITest, ASeatWithoutItsLayoutHasNoWidget) {
+    hostkit::Files& files = hostkit::Files::get();
+    std::string layout = files.readText(GameTableUI::kLayout);
+    const size_t at = layout.find("\"wanjia3\"");
+    ASSERT_NE(at, std::string::npos);
+    layout.replace(at, 9, "\"wanjiaX\"");
+    ASSERT_TRUE(files.writeWhole(GameTableUI::kLayout, layout.data(), layout.size()));
+    const std::vector<std::string> saved = files.searchPaths();
+    std::vector<std::string> paths = saved;
+    paths.insert(paths.begin(), files.writablePath());
+    files.setSearchPaths(paths);
+    RoomLogic::getSingletonPtr()->setGameMode(4);
+    servedRoom("201234", "G13_Corvell_3");
+    record("bob")->changeIntValue("Online", 1);
+    GameTableUI* table = open();
+    files.setSearchPaths(saved);
+    files.remove(files.writablePath() + GameTableUI::kLayout);
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(seats(), (Lines{"Ann 5", "Bob 0", "<no widget>", "Cy -3 owner ready"}));
+    table->addUser(2, "zed", "", "Zed", 1, true, true, "", "", GPoker::eUserOffline);
+    table->setUserOutLine(2);
+    table->UserChart(2, 1, 1);
+    table->OperatorCardSuccess(2, 3);
+    table->resetToReady(2);
+    table->resetMaster();
+    MY_DEAL deal;
+    deal.seat = 1;
+    deal.cards = tabletest::cards("AS KS QS JS 10S 9H 9D 5C 5H 4H 3C 2C 7D");
+    std::unordered_map<std::string, MY_DEAL> hands = {{"ann", deal}};
+    table->ShowGameResult(1, &hands, new sLevelManage(), false);
+    driver_.advance(1);
+    EXPECT_EQ(seats()[2], "<no widget>");
+}
+
+// The cost notice asked for while the scene is being switched goes with the scene it was put
+// on: nothing of it runs on afterwards.
+TEST_F(GameTableUITest, TheCostNoticeDuringASceneSwitchGoesWithItsScene) {
+    GameTableUI* table = open();
+    ASSERT_NE(table, nullptr);
+    hostkit::RefPtr<GameTableUI> keep(table);
+    screen_ = nullptr;
+    hostkit::Scene* next = hostkit::create<hostkit::Scene>();
+    ASSERT_NE(next, nullptr);
+    hostkit::Director::get().switchScene(next);
+    const size_t before = scene_->children().size();
+    table->showUseCard(1, 0);
+    ASSERT_EQ(scene_->children().size(), before + 1);
+    hostkit::RefPtr<hostkit::Node> notice(scene_->children().back());
+    driver_.step();
+    EXPECT_EQ(hostkit::Director::get().runningScene(), next);
+    EXPECT_EQ(notice->runningActionCount(), 0u);
+    const hostkit::Point stopped = notice->position();
+    driver_.advance(2.5);
+    EXPECT_EQ(notice->position(), stopped);
+    table->showUseCard(2, 0);
+    EXPECT_EQ(next->children().size(), 1u) << "a notice on the scene now running";
+    driver_.advance(2.5);
+    EXPECT_TRUE(next->children().empty());
+    scene_ = next;
+}
+
 } // namespace
