@@ -8,12 +8,15 @@
 #include "CConfig/CCSceneList.h"
 #include "CConfig/cAutoFun.h"
 #include "CilentComm/SocketClient/MessageIds.h"
+#include "CommonUIFile/GameRecord.h"
 #include "DBConfig/cIndexManger.h"
 #include "GUI/XMessagebox.h"
 #include "GameTable/GPoker/GameTableLogic.h"
 #include "Interface/RoomLogic.h"
 #include "hostkit/files/Settings.h"
 #include "hostkit/scene/Director.h"
+#include "hostkit/ui/Containers.h"
+#include "hostkit/ui/Texts.h"
 #include "localserver/LocalServers.h"
 #include "playerdb/SeatManager.h"
 #include "playerdb/cPlayer.h"
@@ -342,6 +345,34 @@ TEST_F(TableRoundE2E, TwoRoundsAgainstTheServers) {
     EXPECT_EQ(mode->getStrValue("File2"), "");
     EXPECT_EQ(storedLine(room, 1), lines[0]);
     EXPECT_EQ(servers_->room(room)->roundIndex, 2);
+
+    // The records screen of the next launch shows the room played: its players with the totals
+    // of both rounds, the master's badge, and its two rounds.
+    ASSERT_EQ(index_.LoadIndex("ann", "GameIndexData.db", true), 1);
+    hostkit::RefPtr<GameRecord> records(hostkit::create<GameRecord>());
+    ASSERT_TRUE(records);
+    ASSERT_EQ(records->getRoomList()->itemCount(), 1u);
+    hostkit::Widget* row = records->getRoomList()->itemAt(0);
+    EXPECT_EQ(row->name(), room + "#1");
+    const std::vector<std::string> first = GameRecord::parseData(lines[0]);
+    const std::vector<std::string> second = GameRecord::parseData(lines[1]);
+    ASSERT_EQ(first.size(), 8u);
+    ASSERT_EQ(second.size(), 8u);
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        const hostkit::Node* slot = row->childByName("wanjia" + std::to_string(i + 1));
+        auto* name = dynamic_cast<const hostkit::Text*>(slot->childByName("name"));
+        auto* total = dynamic_cast<const hostkit::Text*>(slot->findByName("jifenshu"));
+        ASSERT_TRUE(name && total);
+        EXPECT_TRUE(slot->isVisible());
+        EXPECT_EQ(name->text(), first[2 + 2 * i]);
+        EXPECT_EQ(name->childByName("fangzhu")->isVisible(), first[2 + 2 * i] == "Nick-ann");
+        const int sum = std::stoi(first[3 + 2 * i]) + std::stoi(second[3 + 2 * i]);
+        EXPECT_EQ(total->text(), std::to_string(sum));
+    }
+    records->onPush(row);
+    ASSERT_NE(records->getRoundList(), nullptr);
+    EXPECT_EQ(records->getRoundList()->itemCount(), 2u);
     EXPECT_TRUE(hostkit::messageBoxes().empty());
     EXPECT_EQ(login_, nullptr) << "never at the login scene";
 }
