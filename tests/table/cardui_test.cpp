@@ -7,6 +7,7 @@
 #include "CardText.h"
 #include "CilentComm/SocketClient/MessageIds.h"
 #include "CommonUIFile/LoadingLayer.h"
+#include "CommonUIFile/ReconnectLoading.h"
 #include "GameTable/GPoker/CardListBoard.h"
 #include "GameTable/GPoker/CardUI.h"
 #include "GameTable/GPoker/PokerCard.h"
@@ -522,11 +523,16 @@ TEST_F(CardUITest, ADealOneByOneOffersTheSpecialHandAfterTheLastCardAndPlacesNot
 TEST_F(CardUITest, TheSpecialHandIsSubmittedInDealtOrderWithItsType) {
     // Dealt order, not card order: the split takes the cards as they came.
     const char* dealtOrder = "2C 3D 7H 9H 9D 9C 4S 4H AS KS QS JS 10S";
-    auto* overlay = hostkit::create<Node>();
-    overlay->setName("ReconnectLoading");
-    game_->add(overlay);
+    ASSERT_NE(ReconnectLoading::create(game_), nullptr);
     dealt(dealtOrder, 4, true);
-    EXPECT_EQ(game_->childByName("ReconnectLoading"), nullptr) << "the deal's end takes it away";
+    // The deal's end fades the overlay out, then it goes.
+    auto* overlay = dynamic_cast<ReconnectLoading*>(game_->childByName(ReconnectLoading::kName));
+    ASSERT_NE(overlay, nullptr) << "fading, not taken away at once";
+    driver_.advance(0.25);
+    EXPECT_EQ(game_->childByName(ReconnectLoading::kName), overlay);
+    EXPECT_LT(overlay->getPanel()->opacity(), 255);
+    driver_.advance(0.3);
+    EXPECT_EQ(game_->childByName(ReconnectLoading::kName), nullptr);
     Node* offer = ui_->getBase()->findByName("specialCard");
     ASSERT_TRUE(offer->isVisible());
     EXPECT_EQ(dynamic_cast<hostkit::Image*>(offer->findByName("specialCardImage"))->pictureName(),

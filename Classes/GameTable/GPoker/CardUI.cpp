@@ -3,6 +3,7 @@
 #include "CConfig/Singleton.h"
 #include "CommonUIFile/CommonAudio.h"
 #include "CommonUIFile/LoadingLayer.h"
+#include "CommonUIFile/ReconnectLoading.h"
 #include "CommonUIFile/TipHelper.h"
 #include "DBConfig/DBConfig.h"
 #include "GUI/InternalFault.h"
@@ -25,7 +26,7 @@ namespace GPoker {
 namespace {
 
 constexpr size_t kHandSize = 13;
-// The reconnect overlay over the running scene; the end of a deal takes it away.
+// The reconnect overlay over the running scene; a special hand submitted takes it away.
 const char* const kReconnectOverlay = "ReconnectLoading";
 const char* const kRowNames[] = {"toudao", "zhongdao", "weidao"};
 const size_t kRowSizes[] = {3, 5, 5};
@@ -38,6 +39,11 @@ hostkit::Scene* runningScene() {
 void removeReconnectOverlay() {
     if (hostkit::Scene* scene = runningScene())
         scene->removeByName(kReconnectOverlay);
+}
+
+// The deal's end: the overlay fades out over the dealt hand.
+void fadeReconnectOverlay() {
+    ReconnectLoading::remove(runningScene());
 }
 
 } // namespace
@@ -536,7 +542,7 @@ void CardUI::OpenCards(hostkit::Ref*, hostkit::TouchPhase phase) {
 }
 
 void CardUI::SpecailCardEnd() {
-    removeReconnectOverlay();
+    fadeReconnectOverlay();
     // The offer needs the whole hand: it is submitted as 3, 5 and 5 cards in dealt order.
     if (!specialCardUI_ && specialType_ > 0 && hand_.size() == kHandSize &&
         specialButton_ != nullptr) {
