@@ -204,6 +204,8 @@ bool GameScene::InAnalogMessage(int result) {
 }
 
 bool GameScene::ReturnToHall() {
+    // A ping in flight went with a lost link: its wait would end the road back to the room.
+    unschedule(kWaitKey);
     CloseHallLayer();
     CloseGameLayer();
     OpenHallLayer();

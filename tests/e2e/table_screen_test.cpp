@@ -6,6 +6,7 @@
 // prompt and a refusal; ready after a return sends nothing; a room of another size is left at
 // once; the first round's room-card cost rises over the owner's table.
 
+#include "Basic/NKTFormat.h"
 #include "Basic/sLevelManage.h"
 #include "CConfig/CCConfig.h"
 #include "CConfig/CCSceneList.h"
@@ -19,6 +20,8 @@
 #include "CommonUIFile/ReconnectLoading.h"
 #include "DBConfig/DBConfig.h"
 #include "GUI/XMessagebox.h"
+#include "GameTable/GPoker/CardListBoard.h"
+#include "GameTable/GPoker/CardUI.h"
 #include "GameTable/GPoker/GPokerPlayerInfoLayer.h"
 #include "GameTable/GPoker/GameTableUI.h"
 #include "GameTable/GPoker/ObjGPoker.h"
@@ -26,7 +29,9 @@
 #include "Interface/RoomLogic.h"
 #include "Scene/GameScene.h"
 #include "Scene/HallLayer.h"
+#include "hostkit/base/Clock.h"
 #include "hostkit/files/Settings.h"
+#include "hostkit/scene/Director.h"
 #include "hostkit/scene/Label.h"
 #include "hostkit/scene/Sprite.h"
 #include "hostkit/ui/Button.h"
@@ -37,8 +42,10 @@
 #include "server/RawClient.h"
 #include "support/FrameDriver.h"
 #include "support/LobbyLogin.h"
+#include "support/LoopbackPeer.h"
 #include "support/RoomFixture.h"
 #include "support/ServiceRecorders.h"
+#include "table/CardText.h"
 #include "table/TableScreenView.h"
 
 #include <gtest/gtest.h>
@@ -51,14 +58,32 @@
 namespace {
 
 using GPoker::GameTableUI;
+using localserver::Hook;
+using localserver::HookAction;
 using localserver::kLoginServer;
 using localserver::LocalServers;
+using localserver::Packet;
 using servertest::RawClient;
 using Lines = std::vector<std::string>;
 
 RoomLogic& logic() {
     return *RoomLogic::getSingletonPtr();
 }
+
+// The configuration whose connects can take their time on the manual clock, as over a slow
+// network; it notes when each connect began.
+class SlowConnectConfig : public CCConfig {
+public:
+    ccClinet* CilentOL(const std::string& host, int port) override {
+        began.push_back(hostkit::Clock::get().now());
+        ccClinet* made = CCConfig::CilentOL(host, port);
+        if (takes > 0)
+            hostkit::Clock::get().advance(takes);
+        return made;
+    }
+    hostkit::Micros takes = 0;
+    std::vector<hostkit::Micros> began;
+};
 
 class TableScreenE2E : public ::testing::Test {
 protected:
@@ -241,7 +266,7 @@ protected:
     hktest::FrameDriver driver_;
     hktest::ServiceScope services_;
     CCSceneList scenes_;
-    CCConfig config_;
+    SlowConnectConfig config_;
     cPlayer player_;
     DBConfig db_;
     std::unique_ptr<LocalServers> servers_;
@@ -598,6 +623,108 @@ TEST_F(TableScreenE2E, TheFirstRoundsCostRisesOverTheOwnersTable) {
     driver_.advance(1.0);
     EXPECT_EQ(notice->parent(), nullptr);
     EXPECT_EQ(player_.getLevel("userdb", "userdb")->getIntValue("Card"), 9);
+}
+
+// The road back to cy's room after ann's link to the game server drops.
+class TableReturnE2E : public TableScreenE2E {
+protected:
+    // Back, middle, front = cards 0-4, 5-9, 10-12; cy's seat is dealt first.
+    static constexpr const char* kCyHand = "2D 3D 4D 5D 6D 8C 8H 8S KC KH AC QH 9C";
+    static constexpr const char* kAnnHand = "AS KS QS JS 10S 9H 9D 5C 5H 4H 3C 2C 7D";
+
+    // Cy's two-seat room with ann at the table; the next deal is the fixed hands.
+    GameTableUI* seated() {
+        room_ = cyOpens(2);
+        GameTableUI* screen = joinByNumber(room_);
+        EXPECT_TRUE(seatsShow({"Nick-a... 0", "hidden", "Nick-c... 0 owner", "hidden"}));
+        std::vector<localserver::Card> deck;
+        for (const char* hand : {kCyHand, kAnnHand})
+            for (const POKER& c : tabletest::cards(hand))
+                deck.push_back(localserver::Card{c.point, c.suit});
+        EXPECT_TRUE(servers_->setNextDeck(deck));
+        return screen;
+    }
+    std::string room_;
+};
+
+// The game server refuses the resume login twice: the first refusal logs in again quietly, the
+// second opens the countdown prompt (60 down to 0, retry usable at the tick after 0); retry logs
+// in again and the road leads back to the table. A ping lost with the link ends nothing meanwhile.
+TEST_F(TableReturnE2E, TheRefusedResumeLoginCountsDownAndRetries) {
+    GameTableUI* screen = seated();
+    ASSERT_NE(screen, nullptr);
+    hostkit::RefPtr<GameTableUI> keep(screen);
+    const size_t logins = servers_->receivedCount(0, MSG_LOGIN);
+    Hook refuse;
+    refuse.action = HookAction::Replace;
+    refuse.replies = {Packet{"ann", MSG_LOGIN_REFUSED, localserver::kNoBody, ""}};
+    refuse.uses = 2;
+    servers_->setHook(0, MSG_LOGIN, refuse);
+    // A ping is on its way when the link drops: its answer never comes.
+    Hook lost;
+    lost.action = HookAction::Withhold;
+    lost.uses = 1;
+    servers_->setHook(0, MSG_PING, lost);
+    const size_t pings = servers_->receivedCount(0, MSG_PING);
+    hostkit::Director::get().events().dispatchCustom("SENDPING");
+    ASSERT_TRUE(servers_->awaitReceived(0, MSG_PING, pings + 1));
+    ASSERT_TRUE(servers_->dropClient(0, "ann"));
+    auto prompt = [&] {
+        return dynamic_cast<GamePromptLayer*>(
+            driver_.scene()->childByName(RoomLogic::kReconnectPrompt));
+    };
+    ASSERT_TRUE(driver_.pumpUntil([&] { return prompt() != nullptr; }));
+    EXPECT_EQ(servers_->receivedCount(0, MSG_LOGIN), logins + 2) << "one quiet retry first";
+    const std::string format = text("NO_25");
+    auto shown = [&](int n) { return NKTFormat(format.c_str(), n); };
+    EXPECT_EQ(prompt()->getContentText()->text(), shown(60));
+    auto* retry = dynamic_cast<hostkit::Button*>(prompt()->findByName("Button_2"));
+    ASSERT_NE(retry, nullptr);
+    EXPECT_FALSE(retry->isEnabled());
+    EXPECT_NE(driver_.scene()->childByName(ReconnectLoading::kName), nullptr);
+    driver_.advance(1.0);
+    EXPECT_EQ(prompt()->getContentText()->text(), shown(59));
+    driver_.advance(59.0);
+    ASSERT_NE(prompt(), nullptr) << "the lost ping's wait ends nothing";
+    EXPECT_EQ(prompt()->getContentText()->text(), shown(0));
+    EXPECT_FALSE(retry->isEnabled());
+    driver_.advance(1.0);
+    ASSERT_TRUE(retry->isEnabled()) << "the tick after 0";
+    EXPECT_NE(game(), nullptr) << "refusals never lead to the login scene by themselves";
+
+    tap(retry);
+    ASSERT_TRUE(servers_->awaitReceived(0, MSG_LOGIN, logins + 3));
+    ASSERT_TRUE(driver_.pumpUntil([&] { return table() != nullptr && table() != screen; }))
+        << "back at the table";
+    EXPECT_FALSE(config_.isPingSuspended());
+    ASSERT_TRUE(seatsShow({"Nick-a... 0", "hidden", "Nick-c... 0 owner", "hidden"}));
+    driver_.advance(0.5);
+    EXPECT_EQ(driver_.scene()->childByName(ReconnectLoading::kName), nullptr);
+    EXPECT_EQ(prompt(), nullptr);
+}
+
+// The room's game server cannot be reached (a closed port) and each connect takes `takes` of
+// manual time before it fails; ann's link drops.
+void dropWithTheServerUnreachable(TableReturnE2E& t, LocalServers& servers,
+                                  SlowConnectConfig& config, hostkit::Micros takes) {
+    Levels* server = config.getCurrentGameSrv();
+    ASSERT_NE(server, nullptr);
+    ASSERT_NE(server->changeStrValue("PORT", std::to_string(hktest::LoopbackPeer::closedPort())),
+              0);
+    config.takes = takes;
+    config.began.clear();
+    ASSERT_TRUE(servers.dropClient(0, "ann"));
+    (void)t;
+}
+
+// A connect that fails later than 15,000 ms after it began ends the road at the login scene,
+// without a retry or a prompt.
+TEST_F(TableReturnE2E, AConnectFailingAfterMoreThanFifteenSecondsGoesToTheLoginScene) {
+    ASSERT_NE(seated(), nullptr);
+    dropWithTheServerUnreachable(*this, *servers_, config_, 15001000);
+    ASSERT_TRUE(driver_.pumpUntil([&] { return driver_.scene() == login_; }));
+    EXPECT_EQ(config_.began.size(), 1u) << "no retry";
+    EXPECT_EQ(logic().getReconnectFailures(), 0);
 }
 
 } // namespace
