@@ -36,6 +36,7 @@
 #include "playerdb/cPlayer.h"
 #include "server/RawClient.h"
 #include "support/FrameDriver.h"
+#include "support/LoadedGames.h"
 #include "support/RoomFixture.h"
 
 #include <gtest/gtest.h>
@@ -520,9 +521,7 @@ TEST_F(GameSceneE2E, HallAtAGameServerAsksForTheHeldRoomThere) {
 }
 
 TEST_F(GameSceneE2E, OpeningTheTableResumesTheRoundTheServerReportedAndPings) {
-    // The room logic of an earlier test went with its configuration, and with it the binding
-    // the registrar made at load time.
-    RoomLogic::getSingletonPtr()->BindGame("GPoker", &ObjGPoker::createTable);
+    hktest::bindGamesAsLoaded();
     logIn();
     struct Case {
         int state;

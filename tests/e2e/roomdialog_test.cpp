@@ -51,6 +51,7 @@
 #include "playerdb/cPlayer.h"
 #include "server/RawClient.h"
 #include "support/FrameDriver.h"
+#include "support/LoadedGames.h"
 #include "support/LobbyLogin.h"
 #include "support/RoomFixture.h"
 #include "support/ServiceRecorders.h"
@@ -728,9 +729,7 @@ void reportDevice(int netState, int battery) {
 class TablePanelE2E : public RoomDialogE2E {
 protected:
     void SetUp() override {
-        // The room logic goes with each test's configuration; the next one is made without the
-        // registrar's binding, which the program makes once at load.
-        RoomLogic::getSingletonPtr()->BindGame("GPoker", &ObjGPoker::createTable);
+        hktest::bindGamesAsLoaded();
         RoomDialogE2E::SetUp();
     }
     void TearDown() override {
@@ -847,9 +846,6 @@ TEST_F(TablePanelE2E, TenRoundsThroughTheShowdownAndTheRoundResultToTheFinalResu
     view.frameSize = hostkit::Size(1136, 640);
     director.setView(view);
     director.setDesignResolution(1136, 640, hostkit::ResolutionPolicy::ShowAll);
-    // The room logic of an earlier test went with its configuration, and with it the binding
-    // the registrar made at load time.
-    RoomLogic::getSingletonPtr()->BindGame("GPoker", &ObjGPoker::createTable);
     CreateRoomLayer* dialog = openCreate(2);
     ASSERT_NE(dialog, nullptr);
     tap(dialog, "queding");

@@ -33,6 +33,7 @@
 #include "playerdb/cPlayer.h"
 #include "server/RawClient.h"
 #include "support/FrameDriver.h"
+#include "support/LoadedGames.h"
 #include "support/RoomFixture.h"
 #include "support/TestFolder.h"
 #include "table/CardText.h"
@@ -521,9 +522,7 @@ protected:
         player_.setAccount("ann");
         player_.insertMySeatNum("201234", "201234", "Nick-ann", 0, 0);
         logic().setGameMode(3);
-        // The room logic of an earlier test went with its configuration, and with it the
-        // binding the registrar made at load time.
-        logic().BindGame("GPoker", &ObjGPoker::createTable);
+        hktest::bindGamesAsLoaded();
         auto* server = new Levels();
         server->insert("GameRoom", "201234");
         server->insert("GameType", "G13_Corvell_2");

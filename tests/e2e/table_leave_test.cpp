@@ -29,6 +29,7 @@
 #include "playerdb/cPlayer.h"
 #include "server/RawClient.h"
 #include "support/FrameDriver.h"
+#include "support/LoadedGames.h"
 #include "support/LobbyLogin.h"
 #include "support/RoomFixture.h"
 #include "table/CardText.h"
@@ -59,9 +60,7 @@ protected:
         });
         ASSERT_TRUE(db_.LoadAutoSpript("Script/DBConfigAuto.txt"));
         ASSERT_TRUE(db_.LoadHttpUpAutoSpript("DBHttpUpConfigAuto.txt"));
-        // The room logic of an earlier test went with its configuration, and the table's
-        // factory with it.
-        RoomLogic::getSingletonPtr()->BindGame("GPoker", &ObjGPoker::createTable);
+        hktest::bindGamesAsLoaded();
         localserver::ServerOptions options;
         options.roundOptions = {1, 10, 20, 30};
         servers_ = std::make_unique<LocalServers>(options);

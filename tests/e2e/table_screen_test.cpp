@@ -41,6 +41,7 @@
 #include "playerdb/cPlayer.h"
 #include "server/RawClient.h"
 #include "support/FrameDriver.h"
+#include "support/LoadedGames.h"
 #include "support/LobbyLogin.h"
 #include "support/LoopbackPeer.h"
 #include "support/RoomFixture.h"
@@ -97,9 +98,7 @@ protected:
         });
         ASSERT_TRUE(db_.LoadAutoSpript("Script/DBConfigAuto.txt"));
         ASSERT_TRUE(db_.LoadHttpUpAutoSpript("DBHttpUpConfigAuto.txt"));
-        // The room logic goes with each test's configuration singleton, and with it the table
-        // factory the registrar bound when the program was loaded.
-        logic().BindGame("GPoker", &ObjGPoker::createTable);
+        hktest::bindGamesAsLoaded();
         servers_ = std::make_unique<LocalServers>();
         std::string error;
         ASSERT_TRUE(servers_->start(&error)) << error;
