@@ -452,6 +452,8 @@ int RoomLogic::onResumeLogin(sMap* packet) {
     if (link == nullptr || p == nullptr || (answer.record && !answer.as<sLevelManage>()))
         return -1;
     link->setPingSuspended(false);
+    // The road got through: a later loss has its own quiet retry again.
+    reconnectFailures_ = 0;
     p->insert(static_cast<sLevelManage*>(answer.record.release()));
     if (p->getLevel("userdb", "userdb") == nullptr)
         return -1;

@@ -651,6 +651,25 @@ TEST_F(RoomLogicTest, RefusedLoginsGiveTheCountdownPrompt) {
     EXPECT_TRUE(atLogin());
 }
 
+// An accepted resume login starts the count of failures over: the road back after a later
+// loss gets its quiet retry again instead of the prompt at its first refusal.
+TEST_F(RoomLogicTest, AnAcceptedResumeLoginStartsTheFailuresOver) {
+    player_.setAccount("acc1");
+    player_.setPassword("pw");
+    ASSERT_EQ(logic().ReconnectGameSrv(false), 1);
+    EXPECT_EQ(deliver(received(MSG_LOGIN_REFUSED, 0, "")), 1);
+    EXPECT_EQ(logic().getReconnectFailures(), 1);
+    EXPECT_EQ(
+        deliver(received(MSG_LOGIN_OK, 1, "[^userdb=[userdb=name,acc1,roomNumber,0,SeatPos,-1]^]")),
+        1);
+    EXPECT_EQ(logic().getReconnectFailures(), 0);
+
+    ASSERT_EQ(logic().ReconnectGameSrv(false), 1);
+    EXPECT_EQ(deliver(received(MSG_LOGIN_REFUSED, 0, "")), 1);
+    EXPECT_EQ(game_->childByName(RoomLogic::kReconnectPrompt), nullptr) << "a quiet retry";
+    EXPECT_EQ(logic().getReconnectFailures(), 1);
+}
+
 // The held room's server unknown: 99994 changes nothing; 10310 there ends the road.
 TEST_F(RoomLogicTest, PendingRoomAnswers) {
     player_.setAccount("acc1");
