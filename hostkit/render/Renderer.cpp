@@ -190,6 +190,22 @@ void paintQuad(Context& c, const Affine& toTarget, float u0, float v0, float u1,
     // Plain pixels over the target: no tint, fade, clip, stencil or sweep.
     const bool plain =
         src && src->channels == 4 && !tinted && alpha == 255 && !clip && !c.stencil && !sweep;
+    // An opaque picture at one alpha below 255, untinted and unclipped: the blend's products
+    // over an opaque pixel, kept by channel value.
+    struct Fade {
+        bool constant = false;
+        unsigned alpha = 0;
+        unsigned short over[256], under[256];
+    } fade;
+    if (upright && src && src->channels == 4 && src->opaque && !tinted && alpha != 255 &&
+        alpha != 0 && !clip && !c.stencil && !sweep) {
+        fade.constant = true;
+        fade.alpha = mul255(255, alpha);
+        for (unsigned v = 0; v < 256; ++v) {
+            fade.over[v] = static_cast<unsigned short>(mul255(v, fade.alpha));
+            fade.under[v] = static_cast<unsigned short>(mul255(v, 255 - fade.alpha));
+        }
+    }
     std::vector<int> columns;
     if (upright && src) {
         columns.resize(static_cast<size_t>(x1 - x0));
@@ -234,6 +250,46 @@ void paintQuad(Context& c, const Affine& toTarget, float u0, float v0, float u1,
         const float fdx = static_cast<float>(ia * kx);
         const float fy0 = static_cast<float>(sy0 + (content.height - v) * ky);
         const float fdy = static_cast<float>(-ib * ky);
+        if (upright && src && src->channels == 4 && !stencilRow && !sweep) {
+            // Unturned colour pixels: the same source row and columns as below, read without
+            // per-pixel float steps.
+            const int sy = std::clamp(static_cast<int>(fy0), sy0, sy1);
+            const unsigned char* srcRow = src->pixels + static_cast<size_t>(sy) * src->stride * 4;
+            if (fade.constant) {
+                // Opaque, untinted and unclipped at one alpha: over opaque pixels each channel
+                // is two table reads.
+                for (long k = first; k <= last; ++k) {
+                    const unsigned char* px = srcRow + static_cast<size_t>(columns[k]) * 4;
+                    unsigned char* d = row + k * 4;
+                    if (d[3] == 255) {
+                        d[0] = static_cast<unsigned char>(fade.over[px[0]] + fade.under[d[0]]);
+                        d[1] = static_cast<unsigned char>(fade.over[px[1]] + fade.under[d[1]]);
+                        d[2] = static_cast<unsigned char>(fade.over[px[2]] + fade.under[d[2]]);
+                    } else {
+                        blend(d, px[0], px[1], px[2], fade.alpha);
+                    }
+                }
+                continue;
+            }
+            for (long k = first; k <= last; ++k) {
+                const unsigned char* px = srcRow + static_cast<size_t>(columns[k]) * 4;
+                unsigned a = px[3];
+                if (a == 0)
+                    continue;
+                unsigned r = px[0], g = px[1], b = px[2];
+                if (tinted) {
+                    r = mul255(r, look.tint.r);
+                    g = mul255(g, look.tint.g);
+                    b = mul255(b, look.tint.b);
+                }
+                if (alpha != 255)
+                    a = mul255(a, alpha);
+                if (clipRow)
+                    a = mul255(a, clipRow[k]);
+                blend(row + k * 4, r, g, b, a);
+            }
+            continue;
+        }
         for (long k = first; k <= last; ++k) {
             if (sweep) {
                 const double uu = u + ia * k;

@@ -770,4 +770,65 @@ TEST(Render, AScreenshotDrawsTheRunningSceneAtTheVisibleSize) {
     EXPECT_EQ(show(px(12, 2)), show(kBlack)) << "the screen is opaque black elsewhere";
 }
 
+TEST(Render, UnturnedPicturesBlendAsTurnedOnesDo) {
+    // Unturned pictures take a quicker road; a full turn takes the general one, which must
+    // give the same pixels for every fade, tint, clip and target.
+    FrameDriver driver;
+    const auto colours = [](bool opaque) {
+        return [opaque](int x, int y) {
+            return Color4{static_cast<unsigned char>(40 * x + 17),
+                          static_cast<unsigned char>(90 * y),
+                          static_cast<unsigned char>(250 - 30 * x),
+                          static_cast<unsigned char>(opaque ? 255 : (x * 60 + y * 25) % 256)};
+        };
+    };
+    const std::string solidPicture = writePicture(driver, "mixed.png", 5, 3, colours(true));
+    const std::string glassPicture = writePicture(driver, "glassy.png", 5, 3, colours(false));
+    struct Case {
+        const char* what;
+        bool glass;
+        unsigned char opacity;
+        Color3 tint;
+        bool clipped;
+    };
+    const Case cases[] = {
+        {"opaque, faded", false, 100, Color3{255, 255, 255}, false},
+        {"opaque, faded, tinted", false, 200, Color3{250, 128, 3}, false},
+        {"opaque, faded, clipped", false, 77, Color3{255, 255, 255}, true},
+        {"translucent", true, 255, Color3{255, 255, 255}, false},
+        {"translucent, faded, tinted, clipped", true, 150, Color3{10, 200, 90}, true},
+    };
+    constexpr int kW = 24, kH = 16;
+    for (const Case& k : cases) {
+        for (const bool opaqueTarget : {true, false}) {
+            SCOPED_TRACE(std::string(k.what) + (opaqueTarget ? ", opaque target" : ", clear"));
+            std::vector<unsigned char> drawn[2];
+            for (int turned = 0; turned < 2; ++turned) {
+                RefPtr<Panel> panel(create<Panel>());
+                panel->setContentSize(Size(kW, kH));
+                if (k.clipped) {
+                    panel->setContentSize(Size(15.3f, 9.6f));
+                    panel->setPosition(3.2f, 2.1f);
+                    panel->setClipping(true);
+                }
+                Sprite* s = Sprite::fromPicture(k.glass ? glassPicture : solidPicture);
+                s->setAnchor({0, 0});
+                s->setPosition(k.clipped ? -1.1f : 1.3f, k.clipped ? -0.6f : 0.4f);
+                s->setScale(3.3f, 4.3f);
+                s->setOpacity(k.opacity);
+                s->setColor(k.tint);
+                s->setRotation(turned ? 360.0f : 0.0f);
+                panel->add(s);
+                std::vector<unsigned char>& px = drawn[turned];
+                px.assign(static_cast<size_t>(kW) * kH * 4, 0);
+                for (size_t i = 0; i < px.size(); ++i)
+                    px[i] = static_cast<unsigned char>(
+                        i % 4 == 3 ? (opaqueTarget ? 255 : (i * 7) % 256) : (i * 13) % 256);
+                Renderer::draw(panel.get(), px.data(), kW, kH, Affine());
+            }
+            EXPECT_EQ(drawn[0], drawn[1]);
+        }
+    }
+}
+
 } // namespace
