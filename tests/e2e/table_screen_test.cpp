@@ -624,8 +624,11 @@ TEST_F(TableScreenE2E, TheFirstRoundsCostRisesOverTheOwnersTable) {
     EXPECT_EQ(player_.getLevel("userdb", "userdb")->getIntValue("Card"), 9);
 }
 
+// Where a round stands when ann's link to the game server drops.
+enum class Lost { Waiting, Arranging, Arranged };
+
 // The road back to cy's room after ann's link to the game server drops.
-class TableReturnE2E : public TableScreenE2E {
+class TableReturnE2E : public TableScreenE2E, public ::testing::WithParamInterface<Lost> {
 protected:
     // Back, middle, front = cards 0-4, 5-9, 10-12; cy's seat is dealt first.
     static constexpr const char* kCyHand = "2D 3D 4D 5D 6D 8C 8H 8S KC KH AC QH 9C";
@@ -643,8 +646,122 @@ protected:
         EXPECT_TRUE(servers_->setNextDeck(deck));
         return screen;
     }
+    void dealt(GameTableUI* screen) {
+        othersReady(false);
+        tap(screen->getReadyButton());
+        ASSERT_TRUE(driver_.pumpUntil([&] { return screen->getArrangement() != nullptr; }));
+    }
+    // Ann's rows go out as her arrangement screen sends them; the server takes them.
+    void annArranges(GameTableUI* screen) {
+        LevelManage own;
+        ASSERT_TRUE(own.setBuffer(tabletest::arrangementText(tabletest::cards(kAnnHand)).c_str(),
+                                  true, BUFFER_TEXT));
+        ASSERT_EQ(config_.Sends(&own, MSG_ARRANGE, "ann"), 1);
+        ASSERT_TRUE(driver_.pumpUntil([&] { return screen->getArrangement() == nullptr; }));
+    }
+    void cyArranges() {
+        ASSERT_TRUE(
+            cy_.send(MSG_ARRANGE, "cy", tabletest::arrangementText(tabletest::cards(kCyHand)), 2));
+    }
+    bool showdownOn(GameTableUI* screen) {
+        for (int step = 0; step < 200 && screen->getShowdown() == nullptr; ++step)
+            driver_.advance(0.05);
+        return screen->getShowdown() != nullptr;
+    }
+    // The showdown on the screen, then the round result panel after it.
+    void showdownThenResult(GameTableUI* screen) {
+        ASSERT_TRUE(showdownOn(screen)) << "the showdown";
+        hostkit::Node* round = nullptr;
+        for (int step = 0; step < 120 && round == nullptr; ++step) {
+            driver_.advance(0.5);
+            round = screen->findByName("GameResult");
+        }
+        EXPECT_NE(round, nullptr) << "the round result";
+    }
+    // The link drops: the hall under the overlay, then a new table screen for the room. The old
+    // screen is let go first: kept alive, its controller would still answer the room's messages.
+    GameTableUI* dropAndReturn(hostkit::RefPtr<GameTableUI>& old) {
+        old.reset();
+        EXPECT_TRUE(servers_->dropClient(0, "ann"));
+        EXPECT_TRUE(driver_.pumpUntil([&] {
+            return table() == nullptr &&
+                   driver_.scene()->childByName(ReconnectLoading::kName) != nullptr;
+        })) << "the overlay over the hall";
+        EXPECT_TRUE(driver_.pumpUntil([&] { return table() != nullptr; })) << "back at the table";
+        return table();
+    }
     std::string room_;
 };
+
+// The room comes back as it stood: before the deal a plain rejoin whose ready starts the round;
+// while arranging the own deal again into the arrangement screen, or the own rows shown done.
+TEST_P(TableReturnE2E, TheServerDropsTheLinkAndTheTableComesBackInItsState) {
+    const Lost lost = GetParam();
+    GameTableUI* screen = seated();
+    ASSERT_NE(screen, nullptr);
+    hostkit::RefPtr<GameTableUI> keep(screen);
+    if (lost != Lost::Waiting)
+        dealt(screen);
+    if (lost >= Lost::Arranged)
+        annArranges(screen);
+
+    GameTableUI* back = dropAndReturn(keep);
+    ASSERT_NE(back, nullptr);
+    hostkit::RefPtr<GameTableUI> keepBack(back);
+    EXPECT_FALSE(config_.isPingSuspended());
+    EXPECT_TRUE(logic().GetGameSrvConnect());
+    EXPECT_EQ(servers_->receivedCount(0, MSG_RESUME_ARRANGING), lost == Lost::Waiting ? 0u : 1u);
+    switch (lost) {
+    case Lost::Waiting: {
+        EXPECT_EQ(config_.getResumeAnswer(), nullptr) << "a plain rejoin";
+        ASSERT_TRUE(seatsShow({"Nick-a... 0", "hidden", "Nick-c... 0 owner", "hidden"}));
+        EXPECT_FALSE(back->getIsInGame());
+        ASSERT_TRUE(back->getReadyButton()->isVisible());
+        othersReady(false);
+        tap(back->getReadyButton());
+        ASSERT_TRUE(driver_.pumpUntil([&] { return back->getArrangement() != nullptr; }))
+            << "ready there starts the round";
+        break;
+    }
+    case Lost::Arranging: {
+        ASSERT_TRUE(driver_.pumpUntil([&] { return back->getArrangement() != nullptr; }))
+            << "the own deal again";
+        EXPECT_EQ(servers_->receivedCount(0, MSG_RESEND_CARDS), 1u);
+        driver_.advance(2.0);
+        std::vector<POKER> fan;
+        back->getArrangement()->getCardList()->getLeftCardToPoker(fan);
+        EXPECT_TRUE(tabletest::sameCards(fan, tabletest::cards(kAnnHand))) << tabletest::text(fan);
+        EXPECT_TRUE(back->getIsInGame());
+        // The room goes on from here.
+        annArranges(back);
+        cyArranges();
+        showdownThenResult(back);
+        break;
+    }
+    case Lost::Arranged: {
+        sentBarrier();
+        driver_.step(5);
+        EXPECT_EQ(back->getArrangement(), nullptr) << "the own rows are done";
+        EXPECT_EQ(servers_->receivedCount(0, MSG_RESEND_CARDS), 0u);
+        EXPECT_TRUE(back->getIsInGame());
+        cyArranges();
+        showdownThenResult(back);
+        break;
+    }
+    }
+    driver_.advance(0.5);
+    EXPECT_EQ(driver_.scene()->childByName(ReconnectLoading::kName), nullptr) << "faded out";
+    EXPECT_TRUE(hostkit::messageBoxes().empty());
+}
+
+std::string lostName(const ::testing::TestParamInfo<Lost>& state) {
+    static const char* const kNames[] = {"Waiting", "Arranging", "Arranged"};
+    return kNames[static_cast<int>(state.param)];
+}
+
+INSTANTIATE_TEST_SUITE_P(States, TableReturnE2E,
+                         ::testing::Values(Lost::Waiting, Lost::Arranging, Lost::Arranged),
+                         lostName);
 
 // The game server refuses the resume login twice: the first refusal logs in again quietly, the
 // second opens the countdown prompt (60 down to 0, retry usable at the tick after 0); retry logs
