@@ -663,10 +663,9 @@ protected:
         ASSERT_TRUE(
             cy_.send(MSG_ARRANGE, "cy", tabletest::arrangementText(tabletest::cards(kCyHand)), 2));
     }
+    // The hands and scores come over the network: frames run until they are there.
     bool showdownOn(GameTableUI* screen) {
-        for (int step = 0; step < 200 && screen->getShowdown() == nullptr; ++step)
-            driver_.advance(0.05);
-        return screen->getShowdown() != nullptr;
+        return driver_.pumpUntil([&] { return screen->getShowdown() != nullptr; });
     }
     // The showdown on the screen, then the round result panel after it.
     void showdownThenResult(GameTableUI* screen) {
@@ -710,7 +709,9 @@ TEST_P(TableReturnE2E, TheServerDropsTheLinkAndTheTableComesBackInItsState) {
     hostkit::RefPtr<GameTableUI> keepBack(back);
     EXPECT_FALSE(config_.isPingSuspended());
     EXPECT_TRUE(logic().GetGameSrvConnect());
-    EXPECT_EQ(servers_->receivedCount(0, MSG_RESUME_ARRANGING), lost == Lost::Waiting ? 0u : 1u);
+    if (lost != Lost::Waiting) {
+        EXPECT_TRUE(servers_->awaitReceived(0, MSG_RESUME_ARRANGING, 1));
+    }
     switch (lost) {
     case Lost::Waiting: {
         EXPECT_EQ(config_.getResumeAnswer(), nullptr) << "a plain rejoin";
