@@ -172,7 +172,11 @@ protected:
         } else {
             now = play::kindOf(scene);
         }
-        if (now != last_ && now != "dealing") {
+        // Between the final result's leave and the server's answer the table still shows under
+        // it for as many frames as the answer takes: only the hall counts after the final.
+        const bool leaving =
+            !screens_.empty() && screens_.back().rfind("final", 0) == 0 && now != "hall";
+        if (now != last_ && now != "dealing" && !leaving) {
             screens_.push_back(now);
             if (onScreen_)
                 onScreen_(now);
