@@ -26,6 +26,7 @@
 #include "GUI/XMessagebox.h"
 #include "Scene/GameScene.h"
 #include "Scene/HallLayer.h"
+#include "ServerFixture.h"
 #include "hostkit/files/Files.h"
 #include "hostkit/files/Settings.h"
 #include "hostkit/scene/Label.h"
@@ -56,51 +57,21 @@
 namespace {
 
 namespace fs = std::filesystem;
+using e2etest::pngOf;
 using localserver::Hook;
 using localserver::HookAction;
 using localserver::kLoginServer;
-using localserver::LocalServers;
-using roomtest::RecordingScene;
 
-std::string pngOf(int width, int height) {
-    std::vector<unsigned char> rgba(static_cast<size_t>(width * height * 4), 200);
-    std::string error;
-    std::vector<unsigned char> png = hostkit::encodePng(width, height, rgba.data(), &error);
-    return std::string(png.begin(), png.end());
-}
-
-class HomePanelE2E : public ::testing::Test {
+class HomePanelE2E : public e2etest::ServerFixture {
 protected:
-    void TearDown() override {
-        config_.clear();
-        if (servers_)
-            servers_->stop();
-        Singleton<cAutoFun>::mSingleton->clear();
-        XMessagebox::destroyInstance();
-        db_.setDialogRoot(nullptr);
-    }
-
     // The stand-in servers with ann, logged in on the login server as the login chain leaves
     // her; `head` is her avatar address ("" for the test's HTTP server's /ann.png).
     void start(const std::string& binding = "0", int pendingCredit = 0,
                const std::string& head = "") {
-        Singleton<cAutoFun>::mSingleton->clear();
-        hostkit::Settings::get().setBool("CloseSocket", false);
-        scenes_.setSceneMaker(CCSceneList::SceneId_Login, [this] {
-            login_ = hostkit::create<RecordingScene>();
-            return login_;
-        });
-        ASSERT_TRUE(db_.LoadAutoSpript("Script/DBConfigAuto.txt"));
-        ASSERT_TRUE(db_.LoadHttpUpAutoSpript("DBHttpUpConfigAuto.txt"));
-        servers_ = std::make_unique<LocalServers>();
-        std::string error;
-        ASSERT_TRUE(servers_->start(&error)) << error;
-        localserver::AccountInfo info;
-        info.account = "ann";
-        info.password = "pw-ann";
+        ASSERT_NO_FATAL_FAILURE(prepare());
+        ASSERT_NO_FATAL_FAILURE(startServers());
+        localserver::AccountInfo info = e2etest::accountOf("ann", 12, 340);
         info.nickname = "Annabelle#7";
-        info.cards = 12;
-        info.gold = 340;
         info.binding = binding;
         info.pendingCredit = pendingCredit;
         servers_->addAccount(info);
@@ -113,18 +84,7 @@ protected:
         auto& handlers = *Singleton<cAutoFun>::mSingleton;
         handlers.clear();
     }
-    void enterHall() {
-        scenes_.witchScene(CCSceneList::SceneId_Game, false);
-        driver_.step(2);
-        ASSERT_NE(home(), nullptr);
-    }
 
-    GameScene* game() const { return dynamic_cast<GameScene*>(driver_.scene()); }
-    UserInfoLayer* home() const {
-        HallLayer* hall = game() ? game()->getHallLayer() : nullptr;
-        return hall ? hall->getHomePanel() : nullptr;
-    }
-    std::string text(const char* key) { return db_.getText2(key, "Text_China"); }
     std::string shown(const char* name) const {
         hostkit::Node* n = home()->getPanel()->findByName(name);
         if (auto* t = dynamic_cast<hostkit::Text*>(n))
@@ -140,23 +100,10 @@ protected:
     hostkit::Node* coinButton(const char* name) const {
         return home()->getHeadFrame()->childByName("youxibi")->childByName(name);
     }
-    void tap(hostkit::Node* node) {
-        ASSERT_NE(node, nullptr);
-        driver_.tap(hktest::FrameDriver::centreOf(node));
-        driver_.step();
-    }
     void tapPanel(const char* name) { tap(home()->getPanel()->findByName(name)); }
     void tapMenu(const char* name) {
         tapPanel("caidan");
         tap(home()->getMenu()->findByName(name));
-    }
-    std::string promptText() const {
-        auto* p = dynamic_cast<GamePromptLayer*>(
-            driver_.scene()->childByTag(GamePromptLayer::kPromptTag));
-        return p && p->getContentText() ? p->getContentText()->text() : "<none>";
-    }
-    bool loadingShown() const {
-        return driver_.scene()->childByTag(LoadingLayer::kLoadingTag) != nullptr;
     }
     // The payment check as the pay-confirmation thread sends it, and its answer handled.
     void payCheck(int answerId) {
@@ -187,14 +134,7 @@ protected:
         return sprite && sprite->pictureName() == path;
     }
 
-    hktest::FrameDriver driver_;
     hktest::HttpTestServer http_;
-    CCSceneList scenes_;
-    CCConfig config_;
-    cPlayer player_;
-    DBConfig db_;
-    std::unique_ptr<LocalServers> servers_;
-    RecordingScene* login_ = nullptr;
 };
 
 TEST_F(HomePanelE2E, ShowsThePlayerTheNoticeAndTheUnboundButton) {

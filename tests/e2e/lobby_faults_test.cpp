@@ -20,6 +20,7 @@
 #include "Interface/RoomLogic.h"
 #include "Scene/GameScene.h"
 #include "Scene/HallLayer.h"
+#include "ServerFixture.h"
 #include "hostkit/files/Settings.h"
 #include "hostkit/scene/Director.h"
 #include "hostkit/scene/Picture.h"
@@ -40,30 +41,17 @@
 
 namespace {
 
+using e2etest::pngOf;
 using localserver::Hook;
 using localserver::HookAction;
 using localserver::kLoginServer;
-using localserver::LocalServers;
-using roomtest::RecordingScene;
 
-std::string pngOf(int width, int height) {
-    std::vector<unsigned char> rgba(static_cast<size_t>(width * height * 4), 200);
-    std::string error;
-    std::vector<unsigned char> png = hostkit::encodePng(width, height, rgba.data(), &error);
-    return std::string(png.begin(), png.end());
-}
-
-class LobbyFaultsE2E : public ::testing::Test {
+class LobbyFaultsE2E : public e2etest::ServerFixture {
 protected:
     void TearDown() override {
         hostkit::Director::get().setDesignResolution(design_.width, design_.height,
                                                      hostkit::ResolutionPolicy::ShowAll);
-        config_.clear();
-        if (servers_)
-            servers_->stop();
-        Singleton<cAutoFun>::mSingleton->clear();
-        XMessagebox::destroyInstance();
-        db_.setDialogRoot(nullptr);
+        ServerFixture::TearDown();
     }
 
     // Ann (with `cards` and `gold` on the server) logged in with the game-server table, as the
@@ -72,57 +60,20 @@ protected:
         // The game's screen, so that the loading overlay covers it and takes its touches.
         design_ = hostkit::Director::get().designResolution();
         hostkit::Director::get().setDesignResolution(1136, 640, hostkit::ResolutionPolicy::ShowAll);
-        Singleton<cAutoFun>::mSingleton->clear();
-        hostkit::Settings::get().setBool("CloseSocket", false);
-        scenes_.setSceneMaker(CCSceneList::SceneId_Login, [this] {
-            login_ = hostkit::create<RecordingScene>();
-            return login_;
-        });
-        ASSERT_TRUE(db_.LoadAutoSpript("Script/DBConfigAuto.txt"));
-        ASSERT_TRUE(db_.LoadHttpUpAutoSpript("DBHttpUpConfigAuto.txt"));
-        servers_ = std::make_unique<LocalServers>();
-        std::string error;
-        ASSERT_TRUE(servers_->start(&error)) << error;
-        for (const char* name : {"ann", "bob", "cy"}) {
-            localserver::AccountInfo info;
-            info.account = name;
-            info.password = std::string("pw-") + name;
-            info.nickname = std::string("Nick-") + name;
-            const bool ann = name == std::string("ann");
-            info.cards = ann ? cards : 10;
-            info.gold = ann ? gold : 1000;
-            servers_->addAccount(info);
-        }
+        ASSERT_NO_FATAL_FAILURE(prepare());
+        ASSERT_NO_FATAL_FAILURE(startServers());
+        servers_->addAccount(e2etest::accountOf("ann", cards, gold));
+        addAccounts({"bob", "cy"}, 10, 1000);
         http_.answer("/ann.png", 200, pngOf(40, 40), "image/png");
         logIn();
         player_.setHeadUrl(http_.url("/ann.png"));
     }
     void logIn() {
-        std::string token;
-        ASSERT_TRUE(
-            lobbytest::logInAnn(driver_, scenes_, config_, player_, servers_->loginPort(), &token));
-        ASSERT_TRUE(lobbytest::takeServerTable(driver_, config_, token));
+        ASSERT_NO_FATAL_FAILURE(logInWithServerTable());
         Singleton<cAutoFun>::mSingleton->clear();
         player_.setPassword("pw-ann");
     }
-    void enterHall() {
-        scenes_.witchScene(CCSceneList::SceneId_Game, false);
-        driver_.step(2);
-        ASSERT_NE(home(), nullptr);
-    }
 
-    GameScene* game() const { return dynamic_cast<GameScene*>(driver_.scene()); }
-    HallLayer* hall() const { return game() ? game()->getHallLayer() : nullptr; }
-    UserInfoLayer* home() const { return hall() ? hall()->getHomePanel() : nullptr; }
-    std::string text(const char* key) { return db_.getText2(key, "Text_China"); }
-    bool loadingShown() const {
-        return driver_.scene()->childByTag(LoadingLayer::kLoadingTag) != nullptr;
-    }
-    std::string promptText() const {
-        auto* p = dynamic_cast<GamePromptLayer*>(
-            driver_.scene()->childByTag(GamePromptLayer::kPromptTag));
-        return p && p->getContentText() ? p->getContentText()->text() : "<none>";
-    }
     static std::string layoutTipOn(hostkit::Node* parent) {
         hostkit::Node* tip = parent ? parent->childByName("Tag_TipLayout") : nullptr;
         if (tip == nullptr)
@@ -131,15 +82,6 @@ protected:
             if (auto* t = dynamic_cast<hostkit::Text*>(child))
                 return t->text();
         return "<no text>";
-    }
-    void tap(hostkit::Node* node) {
-        ASSERT_NE(node, nullptr);
-        driver_.tap(hktest::FrameDriver::centreOf(node));
-        driver_.step();
-    }
-    void tapIn(hostkit::Node* parent, const std::string& name) {
-        ASSERT_NE(parent, nullptr) << name;
-        tap(parent->findByName(name));
     }
     // "jiaru" on the home panel, and the number typed on the keypad.
     JoinGameLayer* joinByNumber(const std::string& room) {
@@ -162,27 +104,14 @@ protected:
     }
     // Cy's room on a game server, from a raw client; its number.
     std::string rawRoom(servertest::RawClient& owner, int server, int roomMode) {
-        EXPECT_TRUE(owner.connect(servers_->gamePort(server)));
-        owner.account = "cy";
-        EXPECT_TRUE(owner.send(MSG_LOGIN, "cy", "name,cy,pass,pw-cy"));
+        EXPECT_TRUE(rawLogin(owner, "cy", server));
         servertest::Answer a;
-        EXPECT_TRUE(owner.receiveId(MSG_LOGIN_OK, a));
-        EXPECT_TRUE(owner.send(MSG_CREATE_ROOM, "cy",
-                               "GameNumber,10,SelectHorse,0,HorseSuit,4,HorsePoint,10,RoomMode," +
-                                   std::to_string(roomMode) + ",head,http://127.0.0.1/c.png"));
-        EXPECT_TRUE(owner.receiveId(MSG_CREATE_ROOM_OK, a));
+        EXPECT_TRUE(e2etest::rawCreate(owner, e2etest::roomFields(10, roomMode), a));
         return a.value("roomNumber");
     }
 
-    hktest::FrameDriver driver_;
     hktest::HttpTestServer http_;
-    CCSceneList scenes_;
-    CCConfig config_;
-    cPlayer player_;
-    DBConfig db_;
     cIndexManger index_;
-    std::unique_ptr<LocalServers> servers_;
-    RecordingScene* login_ = nullptr;
     hostkit::Size design_;
 };
 

@@ -20,6 +20,7 @@
 #include "Interface/PayIAP.h"
 #include "Scene/GameScene.h"
 #include "Scene/HallLayer.h"
+#include "ServerFixture.h"
 #include "hostkit/base/Clock.h"
 #include "hostkit/base/Log.h"
 #include "hostkit/files/Settings.h"
@@ -45,65 +46,28 @@ namespace {
 using localserver::Hook;
 using localserver::HookAction;
 using localserver::kLoginServer;
-using localserver::LocalServers;
-using roomtest::RecordingScene;
 
-const char kActivity[] = "org/hostkit/cpp/AppActivity";
-const char kPaySignature[] =
-    "(Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;)V";
 const char kOrder[] =
     R"({"retcode":"ok","prepayid":"wx7","noncestr":"N1","timestamp":"1500000000","sign":"S1"})";
 
-class LobbyPurchaseE2E : public ::testing::Test {
+class LobbyPurchaseE2E : public e2etest::ServerFixture {
 protected:
     void SetUp() override {
-        Singleton<cAutoFun>::mSingleton->clear();
-        hostkit::Settings::get().setBool("CloseSocket", false);
-        scenes_.setSceneMaker(CCSceneList::SceneId_Login, [this] {
-            login_ = hostkit::create<RecordingScene>();
-            return login_;
-        });
-        ASSERT_TRUE(db_.LoadAutoSpript("Script/DBConfigAuto.txt"));
-        ASSERT_TRUE(db_.LoadHttpUpAutoSpript("DBHttpUpConfigAuto.txt"));
-        Levels* shipped = db_.getAutoSpript("Config")->getLevels("Config");
-        auto* group = new Levels();
-        ASSERT_TRUE(shipped->copy_Level(group));
-        configScript_.insert("Config", group);
-        ASSERT_EQ(config_.setConfig(&configScript_), 1);
-        ASSERT_TRUE(hostkit::JavaBridge::get().declareStatic(kActivity, "requestPay", kPaySignature,
-                                                             hostkit::JavaValue()));
-        LevelManage* script = db_.getHttpUpAutoSpript("config");
-        script->delLevels("payUrl");
-        auto* payUrl = new Levels();
-        payUrl->insert("wxUrl", pay_.url("/wxpayRequst"));
-        ASSERT_EQ(script->insert("payUrl", payUrl), 1);
+        ASSERT_NO_FATAL_FAILURE(prepare());
+        ASSERT_NO_FATAL_FAILURE(useShippedConfig(configScript_));
+        ASSERT_NO_FATAL_FAILURE(e2etest::declareRequestPay());
+        ASSERT_NO_FATAL_FAILURE(e2etest::setPayUrl(pay_.url("/wxpayRequst")));
         pay_.answer("/wxpayRequst", 200, kOrder);
 
-        servers_ = std::make_unique<LocalServers>(localserver::ServerOptions{});
-        std::string error;
-        ASSERT_TRUE(servers_->start(&error)) << error;
-        localserver::AccountInfo info;
-        info.account = "ann";
-        info.password = "pw-ann";
-        info.nickname = "Nick-ann";
-        info.cards = 5;
-        info.gold = 1000;
+        ASSERT_NO_FATAL_FAILURE(startServers());
+        localserver::AccountInfo info = e2etest::accountOf("ann", 5, 1000);
         info.binding = "1";
         servers_->addAccount(info);
         logIn();
-        scenes_.witchScene(CCSceneList::SceneId_Game, false);
-        driver_.step(2);
-        ASSERT_NE(home(), nullptr);
+        ASSERT_NO_FATAL_FAILURE(enterHall());
         // The pending-credit check of the entry, answered "nothing".
         ASSERT_TRUE(servers_->awaitReceived(kLoginServer, MSG_CREDIT_CHECK, 1));
         driver_.step(5);
-    }
-    void TearDown() override {
-        config_.clear();
-        servers_->stop();
-        Singleton<cAutoFun>::mSingleton->clear();
-        XMessagebox::destroyInstance();
-        db_.setDialogRoot(nullptr);
     }
     void logIn() {
         ASSERT_TRUE(lobbytest::logInAnn(driver_, scenes_, config_, player_, servers_->loginPort()));
@@ -112,11 +76,6 @@ protected:
         player_.setPassword("pw-ann");
     }
 
-    GameScene* game() const { return dynamic_cast<GameScene*>(driver_.scene()); }
-    UserInfoLayer* home() const {
-        HallLayer* hall = game() ? game()->getHallLayer() : nullptr;
-        return hall ? hall->getHomePanel() : nullptr;
-    }
     hostkit::Node* overlay() const {
         return driver_.scene()->childByTag(LoadingLayer::kLoadingTag);
     }
@@ -127,16 +86,6 @@ protected:
     std::string storedGold() {
         Levels* user = player_.getLevel("userdb", "userdb");
         return user ? user->getStrValue("Gold") : "<none>";
-    }
-    std::string promptText() const {
-        auto* p = dynamic_cast<GamePromptLayer*>(
-            driver_.scene()->childByTag(GamePromptLayer::kPromptTag));
-        return p && p->getContentText() ? p->getContentText()->text() : "<none>";
-    }
-    void tap(hostkit::Node* node) {
-        ASSERT_NE(node, nullptr);
-        driver_.tap(hktest::FrameDriver::centreOf(node));
-        driver_.step();
     }
     // The bound player's recharge button, the product, WeChat's "paid", the check 2 s later and
     // its answer handled.
@@ -173,16 +122,9 @@ protected:
     }
 
     hktest::ServiceScope services_;
-    hktest::FrameDriver driver_;
     hktest::HttpTestServer pay_;
-    CCSceneList scenes_;
-    CCConfig config_;
-    cPlayer player_;
-    DBConfig db_;
     cIndexManger index_;
     LevelManage configScript_;
-    std::unique_ptr<LocalServers> servers_;
-    RecordingScene* login_ = nullptr;
 };
 
 TEST_F(LobbyPurchaseE2E, APurchaseFromTheHomePanelThroughEachPaymentResult) {

@@ -7,6 +7,7 @@
 #include "CommonUIFile/LoadingLayer.h"
 #include "DBConfig/DBConfig.h"
 #include "Interface/PayIAP.h"
+#include "ServerFixture.h"
 #include "hostkit/base/Log.h"
 #include "hostkit/java/JavaBridge.h"
 #include "hostkit/net/HttpClient.h"
@@ -23,13 +24,9 @@
 namespace {
 
 using hostkit::JavaBridge;
-using hostkit::JavaValue;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
-const char kActivity[] = "org/hostkit/cpp/AppActivity";
-const char kPaySignature[] =
-    "(Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;)V";
 const char kOrder[] =
     R"({"retcode":"ok","prepayid":"wx201","noncestr":"N5","timestamp":"1500000000","sign":"S9"})";
 const char kPaid[] = "requestPay(Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;Ljava/"
@@ -40,31 +37,16 @@ protected:
     void SetUp() override {
         scene_ = lobbytest::startScene(driver_);
         Levels* group = new Levels();
-        group->insert("javaStr", kActivity);
+        group->insert("javaStr", e2etest::kPayActivity);
         script_.insert("Config", group);
         ASSERT_EQ(config_.setConfig(&script_), 1);
-        ASSERT_TRUE(
-            JavaBridge::get().declareStatic(kActivity, "requestPay", kPaySignature, JavaValue()));
+        ASSERT_NO_FATAL_FAILURE(e2etest::declareRequestPay());
         // The update configuration of the sample pack, whose pay address the tests replace.
         ASSERT_TRUE(
             Singleton<DBConfig>::mSingleton->LoadHttpUpAutoSpript("DBHttpUpConfigAuto.txt"));
-        setWxUrl(server_.url("/wxpayRequst"));
+        e2etest::setPayUrl(server_.url("/wxpayRequst"));
         pay_.setDefaultPayUrl(server_.url("/builtin"));
     }
-
-    static LevelManage* updateConfig() {
-        return Singleton<DBConfig>::mSingleton->getHttpUpAutoSpript("config");
-    }
-    // The "payUrl" group with "wxUrl" := url, or no group for null.
-    static void setWxUrl(const char* url) {
-        updateConfig()->delLevels("payUrl");
-        if (url == nullptr)
-            return;
-        Levels* group = new Levels();
-        group->insert("wxUrl", url);
-        ASSERT_EQ(updateConfig()->insert("payUrl", group), 1);
-    }
-    static void setWxUrl(const std::string& url) { setWxUrl(url.c_str()); }
 
     // doPay, then frames until its completion has run.
     void payAndComplete(const std::string& traceid = "acc9", const std::string& goods = "3") {
@@ -93,7 +75,7 @@ TEST_F(PayIAPTest, TheOrderIsAskedOfTheConfiguredAddressElseTheBuiltInOne) {
                  {"", "/builtin"},
                  {nullptr, "/builtin"}};
     for (const auto& c : cases) {
-        setWxUrl(c.wxUrl && c.wxUrl[0] == '/' ? server_.url(c.wxUrl).c_str() : c.wxUrl);
+        e2etest::setPayUrl(c.wxUrl && c.wxUrl[0] == '/' ? server_.url(c.wxUrl).c_str() : c.wxUrl);
         const size_t before = server_.requestCount(c.path);
         payAndComplete();
         EXPECT_EQ(server_.requestCount(c.path), before + 1) << (c.wxUrl ? c.wxUrl : "no group");

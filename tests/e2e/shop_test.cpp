@@ -22,6 +22,7 @@
 #include "Interface/PayIAP.h"
 #include "Scene/GameScene.h"
 #include "Scene/HallLayer.h"
+#include "ServerFixture.h"
 #include "hostkit/base/Clock.h"
 #include "hostkit/base/Log.h"
 #include "hostkit/files/Settings.h"
@@ -51,14 +52,9 @@ namespace {
 using localserver::Hook;
 using localserver::HookAction;
 using localserver::kLoginServer;
-using localserver::LocalServers;
-using roomtest::RecordingScene;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
-const char kActivity[] = "org/hostkit/cpp/AppActivity";
-const char kPaySignature[] =
-    "(Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;)V";
 const char kOrder[] =
     R"({"retcode":"ok","prepayid":"wx7","noncestr":"N1","timestamp":"1500000000","sign":"S1"})";
 const char kPaid[] = "requestPay(Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;Ljava/"
@@ -66,43 +62,21 @@ const char kPaid[] = "requestPay(Ljava/lang/String;Ljava/lang/String;Ljava/lang/
 // Bob's user id is the code that binds Ann.
 const char kBobsCode[] = "123456";
 
-class ShopE2E : public ::testing::Test {
+class ShopE2E : public e2etest::ServerFixture {
 protected:
     void SetUp() override {
-        Singleton<cAutoFun>::mSingleton->clear();
-        hostkit::Settings::get().setBool("CloseSocket", false);
-        scenes_.setSceneMaker(CCSceneList::SceneId_Login, [this] {
-            login_ = hostkit::create<RecordingScene>();
-            return login_;
-        });
-        ASSERT_TRUE(db_.LoadAutoSpript("Script/DBConfigAuto.txt"));
-        ASSERT_TRUE(db_.LoadHttpUpAutoSpript("DBHttpUpConfigAuto.txt"));
-        Levels* shipped = db_.getAutoSpript("Config")->getLevels("Config");
-        auto* group = new Levels();
-        ASSERT_TRUE(shipped->copy_Level(group));
-        configScript_.insert("Config", group);
-        ASSERT_EQ(config_.setConfig(&configScript_), 1);
-        ASSERT_TRUE(hostkit::JavaBridge::get().declareStatic(kActivity, "requestPay", kPaySignature,
-                                                             hostkit::JavaValue()));
-        setPayUrl(pay_.url("/wxpayRequst"));
+        ASSERT_NO_FATAL_FAILURE(prepare());
+        ASSERT_NO_FATAL_FAILURE(useShippedConfig(configScript_));
+        ASSERT_NO_FATAL_FAILURE(e2etest::declareRequestPay());
+        ASSERT_NO_FATAL_FAILURE(e2etest::setPayUrl(pay_.url("/wxpayRequst")));
 
-        servers_ = std::make_unique<LocalServers>(localserver::ServerOptions{});
-        std::string error;
-        ASSERT_TRUE(servers_->start(&error)) << error;
-        for (const char* name : {"ann", "bob"}) {
-            localserver::AccountInfo info;
-            info.account = name;
-            info.password = std::string("pw-") + name;
-            info.nickname = std::string("Nick-") + name;
-            info.cards = 5;
-            info.gold = 1000;
-            if (name == std::string("bob"))
-                info.userId = kBobsCode;
-            servers_->addAccount(info);
-        }
+        ASSERT_NO_FATAL_FAILURE(startServers());
+        servers_->addAccount(e2etest::accountOf("ann", 5, 1000));
+        localserver::AccountInfo bob = e2etest::accountOf("bob", 5, 1000);
+        bob.userId = kBobsCode;
+        servers_->addAccount(bob);
         logIn();
-        scenes_.witchScene(CCSceneList::SceneId_Game, false);
-        driver_.step(2);
+        enterGameScene();
         ASSERT_NE(hall(), nullptr);
         for (const char* name : {"ADD_USER_MONEY_EVENT", "BIND_PAY"}) {
             const std::string event = name;
@@ -114,24 +88,12 @@ protected:
     void TearDown() override {
         for (const EventArg& t : tokens_)
             bus().RemoveEventListener(t.name, t.type, t.index);
-        config_.clear();
-        servers_->stop();
-        Singleton<cAutoFun>::mSingleton->clear();
-        XMessagebox::destroyInstance();
-        db_.setDialogRoot(nullptr);
+        ServerFixture::TearDown();
     }
     static EventControllerDispatcher& bus() {
         return *Singleton<EventControllerDispatcher>::mSingleton;
     }
     static PayIAP& pay() { return *Singleton<PayIAP>::mSingleton; }
-    // "wxUrl" of "payUrl" in the update configuration.
-    void setPayUrl(const std::string& url) {
-        LevelManage* script = db_.getHttpUpAutoSpript("config");
-        script->delLevels("payUrl");
-        auto* group = new Levels();
-        group->insert("wxUrl", url);
-        ASSERT_EQ(script->insert("payUrl", group), 1);
-    }
 
     // The login answer's player store and the game-server table, as the login chain leaves them.
     void logIn() {
@@ -139,20 +101,11 @@ protected:
         player_.setPassword("pw-ann");
     }
 
-    GameScene* game() const { return dynamic_cast<GameScene*>(driver_.scene()); }
-    HallLayer* hall() const { return game() ? game()->getHallLayer() : nullptr; }
-    std::string text(const char* key) { return db_.getText2(key, "Text_China"); }
     std::string store(const char* table, const char* key) const {
         Levels* group = player_.getLevel(table, table);
         return group ? group->getStrValue(key) : "<none>";
     }
 
-    void tap(hostkit::Node* within, const std::string& name) {
-        hostkit::Node* node = within ? within->findByName(name) : nullptr;
-        ASSERT_NE(node, nullptr) << name;
-        driver_.tap(hktest::FrameDriver::centreOf(node));
-        driver_.step();
-    }
     // The dialog as the home panel's recharge button opens it for an unbound player.
     InviteCodeInput* openInvite() {
         auto* dialog = InviteCodeInput::create();
@@ -234,16 +187,9 @@ protected:
     }
 
     hktest::ServiceScope services_;
-    hktest::FrameDriver driver_;
     hktest::HttpTestServer pay_;
-    CCSceneList scenes_;
-    CCConfig config_;
-    cPlayer player_;
-    DBConfig db_;
     cIndexManger index_;
     LevelManage configScript_;
-    std::unique_ptr<LocalServers> servers_;
-    RecordingScene* login_ = nullptr;
     std::vector<EventArg> tokens_;
     std::vector<std::string> events_;
     size_t handled_ = 0;

@@ -1,0 +1,275 @@
+#pragma once
+// What the e2e tests against the stand-in servers share: a fixture with the frame driver, the
+// scene list (a recording scene behind the login id), the configuration, the player, the pack's
+// scripts and the servers, with the tear-down that leaves no link, handler or dialog behind;
+// the accounts they sign in with; raw players on a game server; and the pay address.
+
+#include "Basic/LevelManage.h"
+#include "Basic/Levels.h"
+#include "CConfig/CCConfig.h"
+#include "CConfig/CCSceneList.h"
+#include "CConfig/Singleton.h"
+#include "CConfig/cAutoFun.h"
+#include "CilentComm/SocketClient/MessageIds.h"
+#include "CommonUIFile/GamePromptLayer.h"
+#include "CommonUIFile/LoadingLayer.h"
+#include "DBConfig/DBConfig.h"
+#include "GUI/XMessagebox.h"
+#include "Interface/RoomLogic.h"
+#include "Scene/GameScene.h"
+#include "Scene/HallLayer.h"
+#include "hostkit/files/Settings.h"
+#include "hostkit/java/JavaBridge.h"
+#include "hostkit/scene/Picture.h"
+#include "hostkit/ui/Texts.h"
+#include "localserver/LocalServers.h"
+#include "playerdb/cPlayer.h"
+#include "server/RawClient.h"
+#include "support/FrameDriver.h"
+#include "support/LobbyLogin.h"
+#include "support/RoomFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace e2etest {
+
+inline RoomLogic& logic() {
+    return *RoomLogic::getSingletonPtr();
+}
+
+// An account of the stand-in servers as the tests name them: password "pw-<name>", nickname
+// "Nick-<name>".
+inline localserver::AccountInfo accountOf(const std::string& name, int cards, int gold) {
+    localserver::AccountInfo info;
+    info.account = name;
+    info.password = "pw-" + name;
+    info.nickname = "Nick-" + name;
+    info.cards = cards;
+    info.gold = gold;
+    return info;
+}
+
+// A plain picture of that size as PNG bytes, as an avatar download serves it.
+inline std::string pngOf(int width, int height) {
+    std::vector<unsigned char> rgba(static_cast<size_t>(width * height * 4), 200);
+    std::string error;
+    std::vector<unsigned char> png = hostkit::encodePng(width, height, rgba.data(), &error);
+    return std::string(png.begin(), png.end());
+}
+
+// --- raw players: other clients of a game server, sending what the game would ---
+
+// Connects the raw client and signs it in as `account` (password "pw-<account>").
+inline bool rawLogin(servertest::RawClient& client, int port, const std::string& account) {
+    if (!client.connect(port))
+        return false;
+    client.account = account;
+    servertest::Answer a;
+    return client.send(MSG_LOGIN, account, "name," + account + ",pass,pw-" + account) &&
+           client.receiveId(MSG_LOGIN_OK, a);
+}
+
+// The create request's fields: rounds, the horse card, the seat count's mode (1 to 3), a head.
+inline std::string roomFields(int rounds, int roomMode,
+                              const std::string& horse = "SelectHorse,0,HorseSuit,4,HorsePoint,10",
+                              const std::string& head = "http://127.0.0.1/c.png") {
+    return "GameNumber," + std::to_string(rounds) + "," + horse + ",RoomMode," +
+           std::to_string(roomMode) + ",head," + head;
+}
+
+// The signed-in raw client creates a room; `answer` holds the create answer.
+inline bool rawCreate(servertest::RawClient& owner, const std::string& fields,
+                      servertest::Answer& answer) {
+    return owner.send(MSG_CREATE_ROOM, owner.account, fields) &&
+           owner.receiveId(MSG_CREATE_ROOM_OK, answer);
+}
+
+// The signed-in raw client sits down in the room; `answer` holds the join answer.
+inline bool rawJoin(servertest::RawClient& client, const std::string& room, int roomMode,
+                    servertest::Answer& answer,
+                    const std::string& head = "http://127.0.0.1/b.png") {
+    return client.send(MSG_JOIN_ROOM, client.account,
+                       "roomNumber," + room + ",roomPassword,0,head," + head + ",RoomMode," +
+                           std::to_string(roomMode)) &&
+           client.receiveId(MSG_JOIN_ROOM_OK, answer);
+}
+
+// --- the pay server ---
+
+const char kPayActivity[] = "org/hostkit/cpp/AppActivity";
+const char kPaySignature[] =
+    "(Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;)V";
+
+// Java's "requestPay", so that a prepared order reaches the Java side.
+inline void declareRequestPay() {
+    ASSERT_TRUE(hostkit::JavaBridge::get().declareStatic(kPayActivity, "requestPay", kPaySignature,
+                                                         hostkit::JavaValue()));
+}
+
+// The "payUrl" group of the update configuration with "wxUrl" := url; no group for null.
+inline void setPayUrl(const char* url) {
+    LevelManage* script = Singleton<DBConfig>::mSingleton->getHttpUpAutoSpript("config");
+    script->delLevels("payUrl");
+    if (url == nullptr)
+        return;
+    auto* group = new Levels();
+    group->insert("wxUrl", url);
+    ASSERT_EQ(script->insert("payUrl", group), 1);
+}
+inline void setPayUrl(const std::string& url) {
+    setPayUrl(url.c_str());
+}
+
+// --- the fixture ---
+
+// The scene core and the link, for the tests that need no scripts or servers.
+class SceneFixture : public ::testing::Test {
+protected:
+    void TearDown() override { closeDown(); }
+
+    // No handler of an earlier test, the link's last close not one the player asked for, and a
+    // recording scene behind the login id.
+    void recordLogin() {
+        Singleton<cAutoFun>::mSingleton->clear();
+        hostkit::Settings::get().setBool("CloseSocket", false);
+        scenes_.setSceneMaker(CCSceneList::SceneId_Login, [this] {
+            login_ = hostkit::create<roomtest::RecordingScene>();
+            return login_;
+        });
+    }
+    // The link closed, and no handler or message box left for the next test.
+    void closeDown() {
+        config_.clear();
+        Singleton<cAutoFun>::mSingleton->clear();
+        XMessagebox::destroyInstance();
+        Singleton<DBConfig>::mSingleton->setDialogRoot(nullptr);
+    }
+    bool atLogin() const { return login_ != nullptr && driver_.scene() == login_; }
+
+    hktest::FrameDriver driver_;
+    CCSceneList scenes_;
+    CCConfig config_;
+    roomtest::RecordingScene* login_ = nullptr;
+};
+
+// The game's player and scripts, the stand-in servers once started, and the hall they lead to.
+class ServerFixture : public SceneFixture {
+protected:
+    void TearDown() override { closeDown(); }
+
+    // recordLogin, and the pack's scripts: the game's, and with `updateScripts` the update
+    // configuration's.
+    void prepare(bool updateScripts = true) {
+        recordLogin();
+        ASSERT_TRUE(db_.LoadAutoSpript("Script/DBConfigAuto.txt"));
+        if (updateScripts) {
+            ASSERT_TRUE(db_.LoadHttpUpAutoSpript("DBHttpUpConfigAuto.txt"));
+        }
+    }
+    void startServers(localserver::ServerOptions options = {}) {
+        servers_ = std::make_unique<localserver::LocalServers>(options);
+        std::string error;
+        ASSERT_TRUE(servers_->start(&error)) << error;
+    }
+    // The pack's "Config" group as the configuration's script, which must outlive config_'s use.
+    void useShippedConfig(LevelManage& script) {
+        Levels* shipped = db_.getAutoSpript("Config")->getLevels("Config");
+        auto* group = new Levels();
+        ASSERT_TRUE(shipped->copy_Level(group));
+        script.insert("Config", group);
+        ASSERT_EQ(config_.setConfig(&script), 1);
+    }
+    void addAccounts(std::initializer_list<const char*> names, int cards, int gold) {
+        for (const char* name : names)
+            servers_->addAccount(accountOf(name, cards, gold));
+    }
+    // The servers stopped too.
+    void closeDown() {
+        config_.clear();
+        if (servers_)
+            servers_->stop();
+        SceneFixture::closeDown();
+    }
+
+    // Ann signed in on the login server with the game-server table, as the login chain leaves
+    // her.
+    void logInWithServerTable() {
+        std::string token;
+        ASSERT_TRUE(
+            lobbytest::logInAnn(driver_, scenes_, config_, player_, servers_->loginPort(), &token));
+        ASSERT_TRUE(lobbytest::takeServerTable(driver_, config_, token));
+    }
+    // Connects the game to a game server as the lobby does, whose record (address and port)
+    // becomes the current game-server record; the record, or null with a failure.
+    Levels* connectTo(int server) {
+        auto* record = new Levels();
+        record->insert("IPv4", "127.0.0.1");
+        record->insert("PORT", servers_->gamePort(server));
+        config_.setRequestedClose(true);
+        if (config_.CilentOL("127.0.0.1", servers_->gamePort(server)) == nullptr) {
+            delete record;
+            ADD_FAILURE() << "no connection to game server " << server;
+            return nullptr;
+        }
+        config_.setCurrentGameSrv(record);
+        return record;
+    }
+    // A raw player signed in on a game server.
+    bool rawLogin(servertest::RawClient& client, const std::string& account, int server) {
+        return e2etest::rawLogin(client, servers_->gamePort(server), account);
+    }
+
+    // Switches to the game scene and lets it enter and start.
+    GameScene* enterGameScene() {
+        scenes_.witchScene(CCSceneList::SceneId_Game, false);
+        driver_.step(2);
+        return game();
+    }
+    // The game scene with the hall and its home panel open.
+    void enterHall() {
+        enterGameScene();
+        ASSERT_NE(home(), nullptr);
+    }
+    GameScene* game() const { return dynamic_cast<GameScene*>(driver_.scene()); }
+    HallLayer* hall() const { return game() ? game()->getHallLayer() : nullptr; }
+    UserInfoLayer* home() const { return hall() ? hall()->getHomePanel() : nullptr; }
+    std::string text(const char* key) { return db_.getText2(key, "Text_China"); }
+    std::string promptText() const {
+        auto* p = dynamic_cast<GamePromptLayer*>(
+            driver_.scene()->childByTag(GamePromptLayer::kPromptTag));
+        return p && p->getContentText() ? p->getContentText()->text() : "<none>";
+    }
+    bool loadingShown() const {
+        return driver_.scene()->childByTag(LoadingLayer::kLoadingTag) != nullptr;
+    }
+    // Taps the node's centre and steps a frame.
+    void tap(hostkit::Node* node) {
+        ASSERT_NE(node, nullptr);
+        driver_.tap(hktest::FrameDriver::centreOf(node));
+        driver_.step();
+    }
+    // Taps the node of that name inside `within`.
+    void tap(hostkit::Node* within, const std::string& name) {
+        hostkit::Node* node = within ? within->findByName(name) : nullptr;
+        ASSERT_NE(node, nullptr) << name;
+        driver_.tap(hktest::FrameDriver::centreOf(node));
+        driver_.step();
+    }
+
+    // Taps the node of that name below a parent that must be there.
+    void tapIn(hostkit::Node* parent, const std::string& name) {
+        ASSERT_NE(parent, nullptr) << name;
+        tap(parent->findByName(name));
+    }
+
+    cPlayer player_;
+    DBConfig db_;
+    std::unique_ptr<localserver::LocalServers> servers_;
+};
+
+} // namespace e2etest
