@@ -23,6 +23,7 @@
 #include "GameTable/GPoker/CardListBoard.h"
 #include "GameTable/GPoker/CardUI.h"
 #include "GameTable/GPoker/GPokerPlayerInfoLayer.h"
+#include "GameTable/GPoker/GameResult.h"
 #include "GameTable/GPoker/GameTableUI.h"
 #include "GameTable/GPoker/ObjGPoker.h"
 #include "GameTable/GPoker/PlayerUI.h"
@@ -237,11 +238,28 @@ protected:
         }
         return shown;
     }
-    // Every packet the player sent to the game server before this one has arrived too.
+    // Frames covering `seconds`, each after the ping in flight (if any) was answered: its round
+    // trip is timed on the manual clock, and time moved on under the answer would read as a
+    // link too slow to play on, which leaves the table for the hall.
+    void advancePingsAnswered(double seconds) {
+        const auto pingInFlight = [&] {
+            return game() != nullptr && game()->isScheduled(GameScene::kWaitKey);
+        };
+        auto left = static_cast<hostkit::Micros>(seconds * hostkit::kMicrosPerSecond);
+        while (left > 0) {
+            ASSERT_TRUE(driver_.pumpUntil([&] { return !pingInFlight(); })) << "the ping's answer";
+            const hostkit::Micros dt = std::min(left, driver_.frameMicros());
+            driver_.stepMicros(dt);
+            left -= dt;
+        }
+    }
+    // Every packet the player sent to the game server before this one has arrived too. The
+    // keep-alive gets no answer: a ping's would reach the scene's ping handler, which times it
+    // against the scene's own last ping.
     void sentBarrier() {
-        const size_t pings = servers_->receivedCount(0, MSG_PING);
-        ASSERT_EQ(config_.Sends(MSG_PING, "ann"), 1);
-        ASSERT_TRUE(servers_->awaitReceived(0, MSG_PING, pings + 1));
+        const size_t sent = servers_->receivedCount(0, MSG_HEARTBEAT_PING);
+        ASSERT_EQ(config_.Sends(MSG_HEARTBEAT_PING, "NULL"), 1);
+        ASSERT_TRUE(servers_->awaitReceived(0, MSG_HEARTBEAT_PING, sent + 1));
     }
     GamePromptLayer* quitPrompt() const {
         return dynamic_cast<GamePromptLayer*>(
@@ -512,7 +530,7 @@ TEST_F(TableScreenE2E, TheLinkDropsInARoundAndTheRoadLeadsBack) {
     EXPECT_TRUE(back->getIsInGame()) << "a running round";
     EXPECT_FALSE(config_.isPingSuspended());
     EXPECT_TRUE(logic().GetGameSrvConnect());
-    driver_.advance(0.5);
+    advancePingsAnswered(0.5);
     EXPECT_EQ(driver_.scene()->childByName(ReconnectLoading::kName), nullptr) << "faded out";
 
     const size_t readies = servers_->receivedCount(0, MSG_READY);
@@ -625,7 +643,7 @@ TEST_F(TableScreenE2E, TheFirstRoundsCostRisesOverTheOwnersTable) {
 }
 
 // Where a round stands when ann's link to the game server drops.
-enum class Lost { Waiting, Arranging, Arranged };
+enum class Lost { Waiting, Arranging, Arranged, Showdown, Result };
 
 // The road back to cy's room after ann's link to the game server drops.
 class TableReturnE2E : public TableScreenE2E, public ::testing::WithParamInterface<Lost> {
@@ -633,6 +651,8 @@ protected:
     // Back, middle, front = cards 0-4, 5-9, 10-12; cy's seat is dealt first.
     static constexpr const char* kCyHand = "2D 3D 4D 5D 6D 8C 8H 8S KC KH AC QH 9C";
     static constexpr const char* kAnnHand = "AS KS QS JS 10S 9H 9D 5C 5H 4H 3C 2C 7D";
+    // Ann takes the back row only.
+    inline static const Lines kRoundRows = {"Nick-c... +1", "Nick-a... -1"};
 
     // Cy's two-seat room with ann at the table; the next deal is the fixed hands.
     GameTableUI* seated() {
@@ -672,10 +692,25 @@ protected:
         ASSERT_TRUE(showdownOn(screen)) << "the showdown";
         hostkit::Node* round = nullptr;
         for (int step = 0; step < 120 && round == nullptr; ++step) {
-            driver_.advance(0.5);
+            advancePingsAnswered(0.5);
             round = screen->findByName("GameResult");
         }
         EXPECT_NE(round, nullptr) << "the round result";
+    }
+    // The round result's rows as "name points", in the panel's order.
+    static Lines roundRows(GameTableUI* screen) {
+        Lines rows;
+        auto* round = dynamic_cast<GPoker::GameResult*>(screen->findByName("GameResult"));
+        hostkit::Node* panel = round ? round->getPanel()->childByName("ImagePanel") : nullptr;
+        for (int k = 1; panel != nullptr && k <= 4; ++k) {
+            hostkit::Node* row = panel->childByName("wanjia" + std::to_string(k));
+            if (row == nullptr || !row->isVisible())
+                continue;
+            auto* name = dynamic_cast<hostkit::Text*>(row->findByName("name"));
+            auto* points = dynamic_cast<hostkit::BitmapText*>(row->findByName("jifenshu"));
+            rows.push_back((name ? name->text() : "?") + " " + (points ? points->text() : "?"));
+        }
+        return rows;
     }
     // The link drops: the hall under the overlay, then a new table screen for the room. The old
     // screen is let go first: kept alive, its controller would still answer the room's messages.
@@ -693,7 +728,9 @@ protected:
 };
 
 // The room comes back as it stood: before the deal a plain rejoin whose ready starts the round;
-// while arranging the own deal again into the arrangement screen, or the own rows shown done.
+// while arranging the own deal again into the arrangement screen, or the own rows shown done;
+// during the showdown or over the round result one request for the round's hands and scores,
+// whose showdown and round result show again, and continue goes on to the next deal.
 TEST_P(TableReturnE2E, TheServerDropsTheLinkAndTheTableComesBackInItsState) {
     const Lost lost = GetParam();
     GameTableUI* screen = seated();
@@ -703,13 +740,22 @@ TEST_P(TableReturnE2E, TheServerDropsTheLinkAndTheTableComesBackInItsState) {
         dealt(screen);
     if (lost >= Lost::Arranged)
         annArranges(screen);
+    if (lost == Lost::Showdown) {
+        cyArranges();
+        ASSERT_TRUE(showdownOn(screen)) << "the showdown";
+    }
+    if (lost == Lost::Result) {
+        cyArranges();
+        showdownThenResult(screen);
+        EXPECT_EQ(roundRows(screen), kRoundRows);
+    }
 
     GameTableUI* back = dropAndReturn(keep);
     ASSERT_NE(back, nullptr);
     hostkit::RefPtr<GameTableUI> keepBack(back);
     EXPECT_FALSE(config_.isPingSuspended());
     EXPECT_TRUE(logic().GetGameSrvConnect());
-    if (lost != Lost::Waiting) {
+    if (lost == Lost::Arranging || lost == Lost::Arranged) {
         EXPECT_TRUE(servers_->awaitReceived(0, MSG_RESUME_ARRANGING, 1));
     }
     switch (lost) {
@@ -728,7 +774,7 @@ TEST_P(TableReturnE2E, TheServerDropsTheLinkAndTheTableComesBackInItsState) {
         ASSERT_TRUE(driver_.pumpUntil([&] { return back->getArrangement() != nullptr; }))
             << "the own deal again";
         EXPECT_EQ(servers_->receivedCount(0, MSG_RESEND_CARDS), 1u);
-        driver_.advance(2.0);
+        advancePingsAnswered(2.0);
         std::vector<POKER> fan;
         back->getArrangement()->getCardList()->getLeftCardToPoker(fan);
         EXPECT_TRUE(tabletest::sameCards(fan, tabletest::cards(kAnnHand))) << tabletest::text(fan);
@@ -749,19 +795,41 @@ TEST_P(TableReturnE2E, TheServerDropsTheLinkAndTheTableComesBackInItsState) {
         showdownThenResult(back);
         break;
     }
+    case Lost::Showdown:
+    case Lost::Result: {
+        // The round's hands and scores again: its showdown, then its round result.
+        EXPECT_TRUE(servers_->awaitReceived(0, MSG_RESUME_SHOWDOWN, 1));
+        EXPECT_NE(config_.getResumeAnswer(), nullptr);
+        EXPECT_TRUE(back->getIsInGame());
+        showdownThenResult(back);
+        EXPECT_EQ(roundRows(back), kRoundRows);
+        sentBarrier();
+        EXPECT_EQ(servers_->receivedCount(0, MSG_RESUME_SHOWDOWN), 1u) << "one request per return";
+        // The room goes on from here: continue asks for the next round, which deals.
+        auto* round = dynamic_cast<GPoker::GameResult*>(back->findByName("GameResult"));
+        ASSERT_NE(round, nullptr);
+        const size_t readies = servers_->receivedCount(0, MSG_READY);
+        tap(round->getPanel()->childByName("queding"));
+        ASSERT_TRUE(servers_->awaitReceived(0, MSG_READY, readies + 1));
+        othersReady(false);
+        ASSERT_TRUE(driver_.pumpUntil([&] { return back->getArrangement() != nullptr; }))
+            << "the next deal";
+        break;
     }
-    driver_.advance(0.5);
+    }
+    advancePingsAnswered(0.5);
     EXPECT_EQ(driver_.scene()->childByName(ReconnectLoading::kName), nullptr) << "faded out";
     EXPECT_TRUE(hostkit::messageBoxes().empty());
 }
 
 std::string lostName(const ::testing::TestParamInfo<Lost>& state) {
-    static const char* const kNames[] = {"Waiting", "Arranging", "Arranged"};
+    static const char* const kNames[] = {"Waiting", "Arranging", "Arranged", "Showdown", "Result"};
     return kNames[static_cast<int>(state.param)];
 }
 
 INSTANTIATE_TEST_SUITE_P(States, TableReturnE2E,
-                         ::testing::Values(Lost::Waiting, Lost::Arranging, Lost::Arranged),
+                         ::testing::Values(Lost::Waiting, Lost::Arranging, Lost::Arranged,
+                                           Lost::Showdown, Lost::Result),
                          lostName);
 
 // The game server refuses the resume login twice: the first refusal logs in again quietly, the
@@ -815,7 +883,7 @@ TEST_F(TableReturnE2E, TheRefusedResumeLoginCountsDownAndRetries) {
         << "back at the table";
     EXPECT_FALSE(config_.isPingSuspended());
     ASSERT_TRUE(seatsShow({"Nick-a... 0", "hidden", "Nick-c... 0 owner", "hidden"}));
-    driver_.advance(0.5);
+    advancePingsAnswered(0.5);
     EXPECT_EQ(driver_.scene()->childByName(ReconnectLoading::kName), nullptr);
     EXPECT_EQ(prompt(), nullptr);
 }
