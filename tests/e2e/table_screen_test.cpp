@@ -646,7 +646,7 @@ TEST_F(TableScreenE2E, TheFirstRoundsCostRisesOverTheOwnersTable) {
 enum class Lost { Waiting, Arranging, Arranged, Showdown, Result };
 
 // The road back to cy's room after ann's link to the game server drops.
-class TableReturnE2E : public TableScreenE2E, public ::testing::WithParamInterface<Lost> {
+class TableReturnBase : public TableScreenE2E {
 protected:
     // Back, middle, front = cards 0-4, 5-9, 10-12; cy's seat is dealt first.
     static constexpr const char* kCyHand = "2D 3D 4D 5D 6D 8C 8H 8S KC KH AC QH 9C";
@@ -726,6 +726,8 @@ protected:
     }
     std::string room_;
 };
+
+class TableReturnE2E : public TableReturnBase, public ::testing::WithParamInterface<Lost> {};
 
 // The room comes back as it stood: before the deal a plain rejoin whose ready starts the round;
 // while arranging the own deal again into the arrangement screen, or the own rows shown done;
@@ -890,8 +892,8 @@ TEST_F(TableReturnE2E, TheRefusedResumeLoginCountsDownAndRetries) {
 
 // The room's game server cannot be reached (a closed port) and each connect takes `takes` of
 // manual time before it fails; ann's link drops.
-void dropWithTheServerUnreachable(TableReturnE2E& t, LocalServers& servers,
-                                  SlowConnectConfig& config, hostkit::Micros takes) {
+void dropWithTheServerUnreachable(LocalServers& servers, SlowConnectConfig& config,
+                                  hostkit::Micros takes) {
     Levels* server = config.getCurrentGameSrv();
     ASSERT_NE(server, nullptr);
     ASSERT_NE(server->changeStrValue("PORT", std::to_string(hktest::LoopbackPeer::closedPort())),
@@ -899,17 +901,73 @@ void dropWithTheServerUnreachable(TableReturnE2E& t, LocalServers& servers,
     config.takes = takes;
     config.began.clear();
     ASSERT_TRUE(servers.dropClient(0, "ann"));
-    (void)t;
 }
 
+struct SlowConnect {
+    const char* name;
+    hostkit::Micros takes; // until each connect fails
+    bool toLogin;          // the road ends at the login scene
+};
+
+class SlowResumeConnectE2E : public TableReturnBase,
+                             public ::testing::WithParamInterface<SlowConnect> {};
+
 // A connect that fails later than 15,000 ms after it began ends the road at the login scene,
-// without a retry or a prompt.
-TEST_F(TableReturnE2E, AConnectFailingAfterMoreThanFifteenSecondsGoesToTheLoginScene) {
+// without a retry or a prompt. One that fails at 15,000 ms is an ordinary failure: a quiet
+// retry, then the connect prompt with retry usable, whose yes (the server reachable again)
+// connects, logs in and leads back to the table.
+TEST_P(SlowResumeConnectE2E, TheFifteenSecondRuleDecides) {
+    const SlowConnect& c = GetParam();
     ASSERT_NE(seated(), nullptr);
-    dropWithTheServerUnreachable(*this, *servers_, config_, 15001000);
-    ASSERT_TRUE(driver_.pumpUntil([&] { return driver_.scene() == login_; }));
-    EXPECT_EQ(config_.began.size(), 1u) << "no retry";
+    const size_t logins = servers_->receivedCount(0, MSG_LOGIN);
+    dropWithTheServerUnreachable(*servers_, config_, c.takes);
+    if (c.toLogin) {
+        ASSERT_TRUE(driver_.pumpUntil([&] { return driver_.scene() == login_; }));
+        EXPECT_EQ(config_.began.size(), 1u) << "no retry";
+        EXPECT_EQ(logic().getReconnectFailures(), 0);
+        return;
+    }
+    auto prompt = [&]() -> GamePromptLayer* {
+        for (hostkit::Node* child : driver_.scene()->children())
+            if (auto* p = dynamic_cast<GamePromptLayer*>(child))
+                return p;
+        return nullptr;
+    };
+    ASSERT_TRUE(driver_.pumpUntil([&] { return prompt() != nullptr; }));
+    // The frame that draws the prompt: it also takes the 30 s the connects blocked for.
+    driver_.step();
+    EXPECT_EQ(config_.began.size(), 2u) << "one quiet retry first";
+    EXPECT_EQ(logic().getReconnectFailures(), 2);
+    EXPECT_NE(game(), nullptr) << "still on the game scene";
+    EXPECT_EQ(prompt()->getContentText()->text(), text("Question_8"));
+    auto* retry = dynamic_cast<hostkit::Button*>(prompt()->findByName("Button_2"));
+    ASSERT_NE(retry, nullptr);
+    EXPECT_TRUE(retry->isEnabled());
+    EXPECT_NE(driver_.scene()->childByName(ReconnectLoading::kName), nullptr);
+
+    // The server answers again.
+    Levels* server = config_.getCurrentGameSrv();
+    ASSERT_NE(server, nullptr);
+    ASSERT_NE(server->changeStrValue("PORT", std::to_string(servers_->gamePort(0))), 0);
+    config_.takes = 0;
+    tap(retry);
+    EXPECT_EQ(config_.began.size(), 3u) << "yes connects again";
+    ASSERT_TRUE(servers_->awaitReceived(0, MSG_LOGIN, logins + 1));
+    ASSERT_TRUE(driver_.pumpUntil([&] { return table() != nullptr; })) << "back at the table";
+    hostkit::RefPtr<GameTableUI> keep(table());
+    ASSERT_TRUE(seatsShow({"Nick-a... 0", "hidden", "Nick-c... 0 owner", "hidden"}));
+    EXPECT_FALSE(config_.isPingSuspended());
     EXPECT_EQ(logic().getReconnectFailures(), 0);
+    advancePingsAnswered(0.5);
+    EXPECT_EQ(prompt(), nullptr);
+    EXPECT_EQ(driver_.scene()->childByName(ReconnectLoading::kName), nullptr);
 }
+
+INSTANTIATE_TEST_SUITE_P(Connects, SlowResumeConnectE2E,
+                         ::testing::Values(SlowConnect{"MoreThanFifteenSeconds", 15001000, true},
+                                           SlowConnect{"FifteenSeconds", 15000000, false}),
+                         [](const ::testing::TestParamInfo<SlowConnect>& c) {
+                             return std::string(c.param.name);
+                         });
 
 } // namespace
