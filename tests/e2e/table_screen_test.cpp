@@ -54,6 +54,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -908,6 +909,10 @@ struct SlowConnect {
     hostkit::Micros takes; // until each connect fails
     bool toLogin;          // the road ends at the login scene
 };
+
+void PrintTo(const SlowConnect& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class SlowResumeConnectE2E : public TableReturnBase,
                              public ::testing::WithParamInterface<SlowConnect> {};
