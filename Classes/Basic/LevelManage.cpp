@@ -123,8 +123,10 @@ bool LevelManage::readText(const char* text) {
         size_t next = 0;
         if (at < all.size() && all[at] == '[' && recordcut::groupShape(all, at, shape)) {
             // A plain group, found in one pass.
-            name = all.substr(at + 1, shape.equals - at - 1);
-            read = record->readTokens(all.substr(shape.equals + 1, shape.close - shape.equals - 1),
+            // The shape lies inside the text: its parts are cut without checks.
+            name = std::string_view(all.data() + at + 1, shape.equals - at - 1);
+            read = record->readTokens(std::string_view(all.data() + shape.equals + 1,
+                                                       shape.close - shape.equals - 1),
                                       shape.commas, shape.commaCount);
             next = shape.close + 1;
         } else {

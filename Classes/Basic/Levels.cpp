@@ -148,12 +148,40 @@ bool Levels::readText(std::string_view text) {
 
 bool Levels::readTokens(std::string_view text, const uint32_t* commas, size_t count) {
     clear();
-    // The tokens are cut as the split step cuts them: a comma at the start of the rest makes the
-    // whole rest one token.
     const char* const base = text.data();
     const size_t size = text.size();
+    // A text whose first token is not followed by another has no pair, and leaves no map.
+    if (count == 0 || commas[0] == 0 || commas[0] + 1 >= size) {
+        return size == 0;
+    }
+    // Room for as many pairs as the commas allow, so the map is made once.
+    EntryMap& entries = ensureMap();
+    entries.reserve((count + 1) / 2);
+    const bool obfuscated = obfuscate_ != 0;
     size_t start = 0;
     size_t next = 0;
+    // The common pair: a key up to the next comma, a value up to the one after or to the end of
+    // the text, neither empty.
+    while (next < count && commas[next] > start) {
+        const size_t valueStart = commas[next] + 1;
+        const size_t valueEnd = next + 1 < count ? commas[next + 1] : size;
+        if (valueEnd <= valueStart) {
+            break;
+        }
+        if (entries.emplaceInRoom(std::string_view(base + start, commas[next] - start), seed_,
+                                  key_, obfuscated,
+                                  std::string_view(base + valueStart, valueEnd - valueStart)) ==
+            nullptr) {
+            return false;
+        }
+        if (valueEnd == size) {
+            return true;
+        }
+        start = valueEnd + 1;
+        next += 2;
+    }
+    // The rest is cut as the split step cuts it: a comma at the start of the rest makes the
+    // whole rest one token.
     const auto cut = [&]() {
         if (next == count || commas[next] == start) {
             const std::string_view whole(base + start, size - start);
@@ -164,20 +192,12 @@ bool Levels::readTokens(std::string_view text, const uint32_t* commas, size_t co
         start = commas[next++] + 1;
         return token;
     };
-    const bool obfuscated = obfuscate_ != 0;
-    EntryMap* entries = nullptr;
     while (start < size) {
         const std::string_view key = cut();
         if (start >= size) {
             return false;
         }
-        if (entries == nullptr) {
-            // Made at the first pair (a text without one leaves no map), with room for as many
-            // pairs as the commas allow, so it is made once.
-            entries = &ensureMap();
-            entries->reserve((count + 1) / 2);
-        }
-        if (entries->emplace(key, seed_, key_, obfuscated, cut()) == nullptr) {
+        if (entries.emplaceInRoom(key, seed_, key_, obfuscated, cut()) == nullptr) {
             return false;
         }
     }

@@ -8,6 +8,7 @@
 #include "Basic/RecordKey.h"
 #include "Basic/RecordPool.h"
 
+#include <cassert>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -143,6 +144,23 @@ public:
         if (size_ + 1 > maxLoad(capacity())) {
             grow(size_ + 1);
             for (at = hash & mask_; hashes_[at] != 0; at = (at + 1) & mask_) {
+            }
+        }
+        new (&slots_[at]) value_type(key, std::forward<Args>(args)...);
+        hashes_[at] = hash;
+        ++size_;
+        return &slots_[at].second;
+    }
+
+    // emplace into a map whose room reserve made: it never grows here.
+    template <class... Args>
+    V* emplaceInRoom(std::string_view key, Args&&... args) {
+        assert(slots_ != nullptr && size_ + 1 <= maxLoad(capacity()));
+        const uint32_t hash = hashOf(key);
+        size_type at = hash & mask_;
+        for (; hashes_[at] != 0; at = (at + 1) & mask_) {
+            if (hashes_[at] == hash && sameKey(slots_[at].first, key)) {
+                return nullptr;
             }
         }
         new (&slots_[at]) value_type(key, std::forward<Args>(args)...);
@@ -332,9 +350,11 @@ private:
     }
 
     void grow(size_type count) {
+        // The smallest power of two from kSmallest on whose three quarters hold count.
         size_type capacity = kSmallest;
-        while (maxLoad(capacity) < count) {
-            capacity *= 2;
+        if (count > maxLoad(kSmallest)) {
+            const size_type least = (count * 4 + 2) / 3;
+            capacity = size_type{1} << (64 - __builtin_clzll(static_cast<uint64_t>(least - 1)));
         }
         // The room serves a map's first block only: a block the map grows from is still in use.
         void* block = capacity <= RoomSlots && slots_ == nullptr
