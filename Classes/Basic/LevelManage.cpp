@@ -119,15 +119,18 @@ bool LevelManage::readText(const char* text) {
         auto record = std::make_unique<Levels>();
         record->setObfuscate(obfuscate_ != 0);
         std::string_view name;
+        // A name with 16 readable bytes (the text's NUL counts) is copied as one block.
+        bool padded = false;
         bool read = false;
         size_t next = 0;
         if (at < all.size() && all[at] == '[' && recordcut::groupShape(all, at, shape)) {
-            // A plain group, found in one pass.
-            // The shape lies inside the text: its parts are cut without checks.
+            // A plain group, found in one pass; its parts lie inside the text and are cut
+            // without checks. Everything up to the text's NUL may be read.
             name = std::string_view(all.data() + at + 1, shape.equals - at - 1);
-            read = record->readTokens(std::string_view(all.data() + shape.equals + 1,
-                                                       shape.close - shape.equals - 1),
-                                      shape.commas, shape.commaCount);
+            padded = at + 1 + recordkey::Padded::kReadable <= all.size() + 1;
+            read = record->readTokens(
+                std::string_view(all.data() + shape.equals + 1, shape.close - shape.equals - 1),
+                all.size() - shape.equals, shape.commas, shape.commaCount);
             next = shape.close + 1;
         } else {
             const std::string_view rest = all.substr(at);
@@ -139,7 +142,8 @@ bool LevelManage::readText(const char* text) {
             next = at + std::min(part.size() + 2, rest.size());
         }
         // The record is moved into its slot only when the name is new.
-        if (!read || groups_.emplace(name, std::move(record)) == nullptr) {
+        if (!read || (padded ? groups_.emplace(recordkey::Padded{name}, std::move(record))
+                             : groups_.emplace(name, std::move(record))) == nullptr) {
             return false;
         }
         at = next;

@@ -143,10 +143,11 @@ bool Levels::readText(std::string_view text) {
         clear();
         return readTextSlowly(text);
     }
-    return readTokens(text, commas, count);
+    return readTokens(text, text.size(), commas, count);
 }
 
-bool Levels::readTokens(std::string_view text, const uint32_t* commas, size_t count) {
+bool Levels::readTokens(std::string_view text, size_t readable, const uint32_t* commas,
+                        size_t count) {
     clear();
     const char* const base = text.data();
     const size_t size = text.size();
@@ -168,10 +169,15 @@ bool Levels::readTokens(std::string_view text, const uint32_t* commas, size_t co
         if (valueEnd <= valueStart) {
             break;
         }
-        if (entries.emplaceInRoom(std::string_view(base + start, commas[next] - start), seed_,
-                                  key_, obfuscated,
-                                  std::string_view(base + valueStart, valueEnd - valueStart)) ==
-            nullptr) {
+        const std::string_view key(base + start, commas[next] - start);
+        const std::string_view value(base + valueStart, valueEnd - valueStart);
+        // The value starts after its key: with 16 readable bytes at the value both are copied
+        // as blocks.
+        levelData* made = valueStart + recordkey::Padded::kReadable <= readable
+                              ? entries.emplaceInRoom(recordkey::Padded{key}, seed_, key_,
+                                                      obfuscated, recordkey::Padded{value})
+                              : entries.emplaceInRoom(key, seed_, key_, obfuscated, value);
+        if (made == nullptr) {
             return false;
         }
         if (valueEnd == size) {

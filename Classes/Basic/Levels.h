@@ -94,8 +94,9 @@ private:
     }
     int insertValue(std::string_view key, std::string_view text);
     bool readText(std::string_view text);
-    // The same with the positions of the text's commas, count of them, found by the caller.
-    bool readTokens(std::string_view text, const uint32_t* commas, size_t count);
+    // The same with the positions of the text's commas, count of them, found by the caller;
+    // readable bytes from the text's start may be read (the text and what follows it).
+    bool readTokens(std::string_view text, size_t readable, const uint32_t* commas, size_t count);
     // The same for a text with more commas than readText tracks at once.
     bool readTextSlowly(std::string_view text);
 

@@ -31,6 +31,14 @@ inline void copyShort(void* target, const void* source, std::size_t n) {
     }
 }
 
+// A text with at least 16 bytes readable from its start (it lies inside a longer one): a short
+// one is copied as one block of 16 bytes.
+struct Padded {
+    static constexpr std::size_t kReadable = 16;
+    std::string_view text;
+    operator std::string_view() const { return text; }
+};
+
 } // namespace recordkey
 
 class RecordKey {
@@ -45,6 +53,16 @@ public:
         }
         recordkey::copyShort(to, text.data(), size_);
         to[size_] = '\0';
+    }
+    explicit RecordKey(recordkey::Padded text) : size_(text.text.size()) {
+        if (size_ > kInline) {
+            heap_ = new char[size_ + 1];
+            std::memcpy(heap_, text.text.data(), size_);
+            heap_[size_] = '\0';
+            return;
+        }
+        std::memcpy(inline_, text.text.data(), recordkey::Padded::kReadable);
+        inline_[size_] = '\0';
     }
     ~RecordKey() {
         if (size_ > kInline) {

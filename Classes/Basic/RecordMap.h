@@ -39,6 +39,9 @@ public:
         template <class... Args>
         explicit value_type(std::string_view key, Args&&... args)
             : first(key), second(std::forward<Args>(args)...) {}
+        template <class... Args>
+        explicit value_type(recordkey::Padded key, Args&&... args)
+            : first(key), second(std::forward<Args>(args)...) {}
         value_type(value_type&& other) noexcept
             : first(std::move(other.first)), second(std::move(other.second)) {}
 
@@ -130,31 +133,17 @@ public:
     // unchanged then, and when making the value throws).
     template <class... Args>
     V* emplace(std::string_view key, Args&&... args) {
-        const uint32_t hash = hashOf(key);
-        // One probe finds the key or the empty slot that ends its run; a full map grows and
-        // probes its new room for an empty slot.
-        size_type at = 0;
-        if (slots_ != nullptr) {
-            for (at = hash & mask_; hashes_[at] != 0; at = (at + 1) & mask_) {
-                if (hashes_[at] == hash && sameKey(slots_[at].first, key)) {
-                    return nullptr;
-                }
-            }
-        }
-        if (size_ + 1 > maxLoad(capacity())) {
-            grow(size_ + 1);
-            for (at = hash & mask_; hashes_[at] != 0; at = (at + 1) & mask_) {
-            }
-        }
-        new (&slots_[at]) value_type(key, std::forward<Args>(args)...);
-        hashes_[at] = hash;
-        ++size_;
-        return &slots_[at].second;
+        return emplaceKey(key, std::forward<Args>(args)...);
     }
-
-    // emplace into a map whose room reserve made: it never grows here.
+    // A key with 16 readable bytes is copied as one block.
     template <class... Args>
-    V* emplaceInRoom(std::string_view key, Args&&... args) {
+    V* emplace(recordkey::Padded key, Args&&... args) {
+        return emplaceKey(key, std::forward<Args>(args)...);
+    }
+    // emplace into a map whose room reserve made: it never grows here.
+    // Key is a string_view or a recordkey::Padded.
+    template <class K, class... Args>
+    V* emplaceInRoom(K key, Args&&... args) {
         assert(slots_ != nullptr && size_ + 1 <= maxLoad(capacity()));
         const uint32_t hash = hashOf(key);
         size_type at = hash & mask_;
@@ -256,6 +245,31 @@ public:
     }
 
 private:
+    // Key is a string_view or a recordkey::Padded.
+    template <class K, class... Args>
+    V* emplaceKey(K key, Args&&... args) {
+        const uint32_t hash = hashOf(key);
+        // One probe finds the key or the empty slot that ends its run; a full map grows and
+        // probes its new room for an empty slot.
+        size_type at = 0;
+        if (slots_ != nullptr) {
+            for (at = hash & mask_; hashes_[at] != 0; at = (at + 1) & mask_) {
+                if (hashes_[at] == hash && sameKey(slots_[at].first, key)) {
+                    return nullptr;
+                }
+            }
+        }
+        if (size_ + 1 > maxLoad(capacity())) {
+            grow(size_ + 1);
+            for (at = hash & mask_; hashes_[at] != 0; at = (at + 1) & mask_) {
+            }
+        }
+        new (&slots_[at]) value_type(key, std::forward<Args>(args)...);
+        hashes_[at] = hash;
+        ++size_;
+        return &slots_[at].second;
+    }
+
     static constexpr size_type kNone = ~size_type{0};
     static constexpr size_type kSmallest = 2;
 

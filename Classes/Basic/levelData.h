@@ -6,6 +6,7 @@
 #include "Basic/RecordKey.h"
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -22,6 +23,18 @@ public:
             count_ = static_cast<int32_t>(text.size() + 1);
         } else {
             store(text);
+        }
+    }
+    // The same for a text with 16 readable bytes.
+    levelData(int seed, int key, bool obfuscated, recordkey::Padded text)
+        : seed_(seed), key_(key), obfuscated_(obfuscated ? 1 : 0) {
+        const size_t size = text.text.size();
+        if (!obfuscated && size != 0 && size < kInlineBytes) {
+            std::memcpy(inline_, text.text.data(), recordkey::Padded::kReadable);
+            inline_[size] = 0;
+            count_ = static_cast<int32_t>(size + 1);
+        } else {
+            store(text.text);
         }
     }
     ~levelData() {
