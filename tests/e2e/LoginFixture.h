@@ -30,11 +30,9 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace logintest {
@@ -151,16 +149,7 @@ protected:
     bool atGameScene() const { return game_ != nullptr && driver_.scene() == game_; }
     // Frames without time until pred holds: the answers travel through the link's threads
     // meanwhile. A real-time bound only a fault reaches.
-    bool pumpUntil(const std::function<bool()>& pred) {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (!pred()) {
-            if (std::chrono::steady_clock::now() > end)
-                return false;
-            driver_.stepMicros(0);
-            std::this_thread::yield();
-        }
-        return true;
-    }
+    bool pumpUntil(const std::function<bool()>& pred) { return driver_.pumpUntil(pred); }
     void tapLogin() {
         ASSERT_TRUE(driver_.tapNode("denglu"));
         driver_.step();

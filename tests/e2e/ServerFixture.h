@@ -15,6 +15,7 @@
 #include "CommonUIFile/LoadingLayer.h"
 #include "DBConfig/DBConfig.h"
 #include "GUI/XMessagebox.h"
+#include "Interface/RoomEventMessage.h"
 #include "Interface/RoomLogic.h"
 #include "Scene/GameScene.h"
 #include "Scene/HallLayer.h"
@@ -28,9 +29,11 @@
 #include "support/FrameDriver.h"
 #include "support/LobbyLogin.h"
 #include "support/RoomFixture.h"
+#include "table/CardText.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <string>
@@ -99,6 +102,29 @@ inline bool rawJoin(servertest::RawClient& client, const std::string& room, int 
            client.receiveId(MSG_JOIN_ROOM_OK, answer);
 }
 
+// --- the table ---
+
+// The servers' next deck: the hands in seat order, each dealt as written.
+inline std::vector<localserver::Card> deckOf(const std::vector<std::string>& hands) {
+    std::vector<localserver::Card> deck;
+    for (const std::string& h : hands)
+        for (const POKER& c : tabletest::cards(h))
+            deck.push_back(localserver::Card{c.point, c.suit});
+    return deck;
+}
+
+// The create dialog: registers the own seat of the room it made.
+class CreateDialog : public RoomEventMessage {
+public:
+    int InGameRoom(Levels* room) override {
+        number = room->getStrValue("roomNumber");
+        Singleton<cPlayer>::mSingleton->insertMySeatNum(number, number, "Nick-ann",
+                                                        room->getIntValue("SeatNum"), 0);
+        return 1;
+    }
+    std::string number;
+};
+
 // --- the pay server ---
 
 const char kPayActivity[] = "org/hostkit/cpp/AppActivity";
@@ -150,6 +176,7 @@ protected:
         Singleton<DBConfig>::mSingleton->setDialogRoot(nullptr);
     }
     bool atLogin() const { return login_ != nullptr && driver_.scene() == login_; }
+    bool pumpUntil(const std::function<bool()>& pred) { return driver_.pumpUntil(pred); }
 
     hktest::FrameDriver driver_;
     CCSceneList scenes_;
@@ -183,6 +210,25 @@ protected:
         ASSERT_TRUE(shipped->copy_Level(group));
         script.insert("Config", group);
         ASSERT_EQ(config_.setConfig(&script), 1);
+    }
+    // A recording scene behind the game id (`made` gets it), switched to and started, with the
+    // room answers registered as the hall's entry does.
+    void enterRecordingGameScene(roomtest::RecordingScene** made = nullptr) {
+        scenes_.setSceneMaker(CCSceneList::SceneId_Game, [made] {
+            auto* scene = hostkit::create<roomtest::RecordingScene>();
+            if (made != nullptr)
+                *made = scene;
+            return scene;
+        });
+        scenes_.witchScene(CCSceneList::SceneId_Game, false);
+        driver_.step();
+        logic().initHallMessage();
+    }
+    // What the hall's login leaves in the player model.
+    void takeAnnsLogin() {
+        player_.setAccount("ann");
+        player_.setPid("Nick-ann");
+        player_.setPassword("pw-ann");
     }
     void addAccounts(std::initializer_list<const char*> names, int cards, int gold) {
         for (const char* name : names)
@@ -238,6 +284,39 @@ protected:
     GameScene* game() const { return dynamic_cast<GameScene*>(driver_.scene()); }
     HallLayer* hall() const { return game() ? game()->getHallLayer() : nullptr; }
     UserInfoLayer* home() const { return hall() ? hall()->getHomePanel() : nullptr; }
+    // The home panel once the hall holds one.
+    hostkit::Node* homePanel() const {
+        return hall() ? hall()->childByTag(HallLayer::kHomePanelTag) : nullptr;
+    }
+    // The last visible child of that class.
+    template <class T>
+    static T* visibleChild(hostkit::Node* parent) {
+        T* found = nullptr;
+        for (hostkit::Node* c : parent ? parent->children() : std::vector<hostkit::Node*>())
+            if (auto* t = dynamic_cast<T*>(c); t != nullptr && t->isVisible())
+                found = t;
+        return found;
+    }
+    // The six digits a keypad dialog shows, "_" for each empty place.
+    static std::string digitsShown(hostkit::Node* dialog) {
+        std::string shown;
+        for (int n = 1; n <= 6; ++n) {
+            auto* t = dynamic_cast<hostkit::AtlasText*>(
+                dialog->findByName("fanghao" + std::to_string(n)));
+            shown += t && !t->text().empty() ? t->text() : "_";
+        }
+        return shown;
+    }
+    // The text of the boxed toast on the node, "<none>" without one.
+    static std::string toastOn(hostkit::Node* node) {
+        hostkit::Node* tip = node ? node->childByName("Tag_TipLayout") : nullptr;
+        if (tip == nullptr)
+            return "<none>";
+        for (hostkit::Node* c : tip->children())
+            if (auto* t = dynamic_cast<hostkit::Text*>(c))
+                return t->text();
+        return "<empty>";
+    }
     std::string text(const char* key) { return db_.getText2(key, "Text_China"); }
     std::string promptText() const {
         auto* p = dynamic_cast<GamePromptLayer*>(

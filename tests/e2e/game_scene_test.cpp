@@ -26,6 +26,7 @@
 #include "Scene/LoginAccountLayer.h"
 #include "Scene/LoginScene.h"
 #include "ScriptFile.h"
+#include "ServerFixture.h"
 #include "hostkit/files/Files.h"
 #include "hostkit/files/Settings.h"
 #include "hostkit/scene/Director.h"
@@ -75,33 +76,10 @@ hostkit::Micros localWall(int year, int month, int day, int hour, int minute) {
 
 using e2etest::putScript;
 
-class GameSceneBase : public ::testing::Test {
+class GameSceneBase : public e2etest::ServerFixture {
 protected:
-    void SetUp() override {
-        Singleton<cAutoFun>::mSingleton->clear();
-        hostkit::Settings::get().setBool("CloseSocket", false);
-        scenes_.setSceneMaker(CCSceneList::SceneId_Login, [this] {
-            login_ = hostkit::create<RecordingScene>();
-            return login_;
-        });
-        ASSERT_TRUE(db_.LoadAutoSpript("Script/DBConfigAuto.txt"));
-        ASSERT_TRUE(db_.LoadHttpUpAutoSpript("DBHttpUpConfigAuto.txt"));
-    }
-    void TearDown() override {
-        config_.clear();
-        Singleton<cAutoFun>::mSingleton->clear();
-        XMessagebox::destroyInstance();
-        db_.setDialogRoot(nullptr);
-    }
+    void SetUp() override { ASSERT_NO_FATAL_FAILURE(prepare()); }
 
-    // Switches to scene 4 and lets it enter and start.
-    GameScene* enterGameScene() {
-        scenes_.witchScene(CCSceneList::SceneId_Game, false);
-        driver_.step(2);
-        return game();
-    }
-    GameScene* game() const { return dynamic_cast<GameScene*>(driver_.scene()); }
-    bool atLogin() const { return login_ != nullptr && driver_.scene() == login_; }
     hostkit::Sprite* signal() const {
         return dynamic_cast<hostkit::Sprite*>(driver_.scene()->childByName(GameScene::kPingName));
     }
@@ -109,18 +87,6 @@ protected:
         return dynamic_cast<GamePromptLayer*>(
             driver_.scene()->childByTag(GamePromptLayer::kPromptTag));
     }
-    std::string promptText() const {
-        GamePromptLayer* p = prompt();
-        return p && p->getContentText() ? p->getContentText()->text() : "<none>";
-    }
-    std::string text(const char* key) { return db_.getText2(key, "Text_China"); }
-
-    hktest::FrameDriver driver_;
-    CCSceneList scenes_;
-    CCConfig config_;
-    cPlayer player_;
-    DBConfig db_;
-    RecordingScene* login_ = nullptr;
 };
 
 // Logged in to the stand-in login server through the game's own link, as the login chain
@@ -129,22 +95,9 @@ class GameSceneE2E : public GameSceneBase {
 protected:
     void SetUp() override {
         GameSceneBase::SetUp();
-        servers_ = std::make_unique<LocalServers>();
-        std::string error;
-        ASSERT_TRUE(servers_->start(&error)) << error;
-        localserver::AccountInfo info;
-        info.account = kAccount;
-        info.password = kPassword;
-        info.nickname = "Nick-ann";
-        info.cards = 10;
-        servers_->addAccount(info);
+        ASSERT_NO_FATAL_FAILURE(startServers());
+        addAccounts({kAccount}, 10, 0);
     }
-    void TearDown() override {
-        GameSceneBase::TearDown();
-        servers_->stop();
-    }
-
-    bool pumpUntil(const std::function<bool()>& pred) { return driver_.pumpUntil(pred); }
 
     // The login chain's result, by hand: 1000 and 1002 into the player store, 1003 and 1004
     // into the game-server table.
@@ -177,16 +130,13 @@ protected:
     // Seated in a new two-seat room on game server 0, from another connection that then goes.
     void seatInARoom(std::string& room) {
         servertest::RawClient table;
-        ASSERT_TRUE(table.connect(servers_->gamePort(0)));
-        table.account = kAccount;
-        ASSERT_TRUE(table.send(MSG_LOGIN, kAccount,
-                               std::string("name,") + kAccount + ",pass," + kPassword));
+        ASSERT_TRUE(rawLogin(table, kAccount, 0));
         servertest::Answer a;
-        ASSERT_TRUE(table.receiveId(MSG_LOGIN_OK, a));
-        ASSERT_TRUE(table.send(MSG_CREATE_ROOM, kAccount,
-                               "GameNumber,10,SelectHorse,1,HorseSuit,4,HorsePoint,10,RoomMode,1,"
-                               "head,http://127.0.0.1/a.png"));
-        ASSERT_TRUE(table.receiveId(MSG_CREATE_ROOM_OK, a));
+        ASSERT_TRUE(
+            e2etest::rawCreate(table,
+                               e2etest::roomFields(10, 1, "SelectHorse,1,HorseSuit,4,HorsePoint,10",
+                                                   "http://127.0.0.1/a.png"),
+                               a));
         room = a.value("roomNumber");
     }
     // The game's link logged in to game server 0; with the record, that server is the current
@@ -245,8 +195,6 @@ protected:
         driver_.stepMicros(delayMs * 1000);
         ASSERT_TRUE(pumpUntil([&] { return !game()->isScheduled(GameScene::kWaitKey); }));
     }
-
-    std::unique_ptr<LocalServers> servers_;
 };
 
 TEST_F(GameSceneE2E, AfterLoginTheGameSceneOpensTheHall) {

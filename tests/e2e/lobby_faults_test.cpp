@@ -74,15 +74,6 @@ protected:
         player_.setPassword("pw-ann");
     }
 
-    static std::string layoutTipOn(hostkit::Node* parent) {
-        hostkit::Node* tip = parent ? parent->childByName("Tag_TipLayout") : nullptr;
-        if (tip == nullptr)
-            return "<none>";
-        for (hostkit::Node* child : tip->children())
-            if (auto* t = dynamic_cast<hostkit::Text*>(child))
-                return t->text();
-        return "<no text>";
-    }
     // "jiaru" on the home panel, and the number typed on the keypad.
     JoinGameLayer* joinByNumber(const std::string& room) {
         tapIn(home()->getPanel(), "jiaru");
@@ -184,8 +175,7 @@ TEST_F(LobbyFaultsE2E, ACreateRefusedForLackOfRoomCards) {
         prompt->removeFromParent();
     driver_.step();
     tapIn(dialog, "queding");
-    ASSERT_TRUE(
-        driver_.pumpUntil([&] { return layoutTipOn(dialog->getTipParent()) == text("NO_9"); }));
+    ASSERT_TRUE(driver_.pumpUntil([&] { return toastOn(dialog->getTipParent()) == text("NO_9"); }));
     driver_.step(2);
     EXPECT_FALSE(loadingShown());
     EXPECT_NE(hall(), nullptr);

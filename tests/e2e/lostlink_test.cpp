@@ -10,6 +10,7 @@
 #include "CilentComm/SocketClient/sMap.h"
 #include "DBConfig/DBConfig.h"
 #include "GUI/XMessagebox.h"
+#include "ServerFixture.h"
 #include "hostkit/files/Settings.h"
 #include "support/FrameDriver.h"
 #include "support/LoopbackPeer.h"
@@ -33,15 +34,10 @@ using hktest::LoopbackPeer;
 using hktest::PeerPacket;
 using roomtest::RecordingScene;
 
-class LostLinkE2E : public ::testing::Test {
+class LostLinkE2E : public e2etest::SceneFixture {
 protected:
     void SetUp() override {
-        Singleton<cAutoFun>::mSingleton->clear();
-        hostkit::Settings::get().setBool("CloseSocket", false);
-        scenes_.setSceneMaker(CCSceneList::SceneId_Login, [this] {
-            login_ = hostkit::create<RecordingScene>();
-            return login_;
-        });
+        recordLogin();
         scenes_.setSceneMaker(CCSceneList::SceneId_Game, [this] {
             game_ = hostkit::create<RecordingScene>();
             return game_;
@@ -49,31 +45,7 @@ protected:
         scenes_.witchScene(CCSceneList::SceneId_Game, false);
         driver_.step();
     }
-    void TearDown() override {
-        config_.clear();
-        Singleton<cAutoFun>::mSingleton->clear();
-        XMessagebox::destroyInstance();
-        Singleton<DBConfig>::mSingleton->setDialogRoot(nullptr);
-    }
 
-    // Frames without time until pred holds, while the link's threads work. A real-time deadline
-    // only a fault reaches.
-    bool pumpUntil(const std::function<bool()>& pred) {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (!pred()) {
-            if (std::chrono::steady_clock::now() > end)
-                return false;
-            driver_.stepMicros(0);
-            std::this_thread::yield();
-        }
-        return true;
-    }
-    bool atLogin() const { return login_ != nullptr && driver_.scene() == login_; }
-
-    hktest::FrameDriver driver_;
-    CCSceneList scenes_;
-    CCConfig config_;
-    RecordingScene* login_ = nullptr;
     RecordingScene* game_ = nullptr;
 };
 

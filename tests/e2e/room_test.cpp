@@ -10,6 +10,7 @@
 #include "GUI/XMessagebox.h"
 #include "Interface/GameEventMessage.h"
 #include "Interface/RoomLogic.h"
+#include "ServerFixture.h"
 #include "hostkit/files/Settings.h"
 #include "localserver/LocalServers.h"
 #include "playerdb/SeatManager.h"
@@ -41,9 +42,7 @@ using roomtest::RecordingScene;
 using servertest::RawClient;
 using Log = std::vector<std::string>;
 
-RoomLogic& logic() {
-    return *RoomLogic::getSingletonPtr();
-}
+using e2etest::logic;
 
 // The seated player's table messages, as the table controller will take them.
 class SitDownObserver : public GameEventMessage {
@@ -60,60 +59,52 @@ private:
     Log& log_;
 };
 
-class RoomE2E : public ::testing::Test {
+class RoomE2E : public e2etest::ServerFixture {
 protected:
     void SetUp() override {
-        Singleton<cAutoFun>::mSingleton->clear();
-        hostkit::Settings::get().setBool("CloseSocket", false);
-        scenes_.setSceneMaker(CCSceneList::SceneId_Login, [this] {
-            login_ = hostkit::create<RecordingScene>();
-            return login_;
-        });
-        scenes_.setSceneMaker(CCSceneList::SceneId_Game, [this] {
-            game_ = hostkit::create<RecordingScene>();
-            return game_;
-        });
-        ASSERT_TRUE(db_.LoadAutoSpript("Script/DBConfigAuto.txt"));
-        scenes_.witchScene(CCSceneList::SceneId_Game, false);
-        driver_.step();
-        // The hall's entry registers the room answers.
-        logic().initHallMessage();
+        ASSERT_NO_FATAL_FAILURE(prepare(false));
+        enterRecordingGameScene(&game_);
 
-        servers_ = std::make_unique<LocalServers>();
-        std::string error;
-        ASSERT_TRUE(servers_->start(&error)) << error;
-        for (const char* name : {"ann", "bob", "cy"}) {
-            localserver::AccountInfo info;
-            info.account = name;
-            info.password = std::string("pw-") + name;
-            info.nickname = std::string("Nick-") + name;
-            info.cards = 10;
-            servers_->addAccount(info);
-        }
+        ASSERT_NO_FATAL_FAILURE(startServers());
+        addAccounts({"ann", "bob", "cy"}, 10, 0);
         // What the hall's login left in the player model.
-        player_.setAccount("ann");
-        player_.setPid("Nick-ann");
-        player_.setPassword("pw-ann");
+        takeAnnsLogin();
         player_.setHeadUrl("http://127.0.0.1/ann.png");
     }
-    void TearDown() override {
-        config_.clear();
-        servers_->stop();
-        Singleton<cAutoFun>::mSingleton->clear();
-        XMessagebox::destroyInstance();
-        db_.setDialogRoot(nullptr);
-    }
 
-    // Connects the game to a game server as the lobby does: the current game-server record.
-    void connectTo(int server) {
-        auto* record = new Levels();
-        record->insert("IPv4", "127.0.0.1");
-        record->insert("PORT", servers_->gamePort(server));
-        config_.setRequestedClose(true);
-        ASSERT_NE(config_.CilentOL("127.0.0.1", servers_->gamePort(server)), nullptr);
-        config_.setCurrentGameSrv(record);
+    // The game scene entered again, with the link's last close not the player's and no hooks.
+    void reenterGameScene() {
+        scenes_.witchScene(CCSceneList::SceneId_Game, false);
+        driver_.step();
+        logic().initHallMessage();
+        hostkit::Settings::get().setBool("CloseSocket", false);
+        servers_->clearHooks();
     }
-    bool pumpUntil(const std::function<bool()>& pred) { return driver_.pumpUntil(pred); }
+    // A request's 10 s wait runs out: the login scene, with "CloseSocket".
+    void expectTheWaitEndsAtTheLoginScene() {
+        driver_.advance(9.9);
+        EXPECT_FALSE(atLogin());
+        driver_.advance(0.2);
+        driver_.step();
+        EXPECT_TRUE(atLogin());
+        EXPECT_TRUE(hostkit::Settings::get().getBool("CloseSocket"));
+    }
+    // The hall on a loopback peer: the game connects to it and sends `asked`, and the hall
+    // answers with `answerId` and the fields.
+    void hallAnswers(hktest::LoopbackPeer& hall, int asked, int answerId,
+                     const std::string& fields) {
+        ASSERT_NE(config_.CilentOL("127.0.0.1", hall.port()), nullptr);
+        ASSERT_TRUE(hall.accept());
+        ASSERT_EQ(config_.Sends(asked, "ann"), 1);
+        hktest::PeerPacket received;
+        ASSERT_TRUE(hall.receive(received));
+        ASSERT_TRUE(hall.sendPacket(answerId, 3, "ann", fields));
+    }
+    // An address answer naming a game server's port, its type and a room of the prefix.
+    static std::string address(int port, const std::string& type, const std::string& prefix) {
+        return "IPv4,127.0.0.1,PORT," + std::to_string(port) + ",GameType," + type + ",GameRoom," +
+               prefix + "0000";
+    }
     // The pump's results, including any after a switch to the login scene.
     std::vector<int> results() const {
         std::vector<int> all = game_ ? game_->results : std::vector<int>();
@@ -125,7 +116,6 @@ protected:
         const auto r = results();
         return std::find(r.begin(), r.end(), value) != r.end();
     }
-    bool atLogin() const { return login_ != nullptr && driver_.scene() == login_; }
     // The last packet of that id game server 0 got, as a record.
     std::unique_ptr<Levels> fieldsOf(int id, int server = 0) {
         auto out = std::make_unique<Levels>();
@@ -137,14 +127,6 @@ protected:
             }
         }
         return out;
-    }
-    // A raw player logged in to a game server.
-    void rawLogin(RawClient& client, const std::string& account, int server) {
-        ASSERT_TRUE(client.connect(servers_->gamePort(server)));
-        client.account = account;
-        ASSERT_TRUE(client.send(MSG_LOGIN, account, "name," + account + ",pass,pw-" + account));
-        servertest::Answer a;
-        ASSERT_TRUE(client.receiveId(MSG_LOGIN_OK, a));
     }
     // The game's player creates a room of the mode on server 0; its number.
     // What the create dialog stores before it asks.
@@ -165,13 +147,6 @@ protected:
         return log_.empty() ? "" : log_[0].substr(log_[0].rfind(' ') + 1);
     }
 
-    hktest::FrameDriver driver_;
-    CCSceneList scenes_;
-    CCConfig config_;
-    cPlayer player_;
-    DBConfig db_;
-    std::unique_ptr<LocalServers> servers_;
-    RecordingScene* login_ = nullptr;
     RecordingScene* game_ = nullptr;
     Log log_;
     std::string lastName_;
@@ -206,13 +181,9 @@ TEST_F(RoomE2E, CreateARoomAndASecondPlayerJoinsIt) {
 
     // Bob joins from his own client; the seated player hears the sit-down.
     RawClient bob;
-    rawLogin(bob, "bob", 0);
-    ASSERT_TRUE(bob.send(MSG_JOIN_ROOM, "bob",
-                         "roomNumber," + room +
-                             ",roomPassword,0,head,http://127.0.0.1/b.png,"
-                             "RoomMode,2"));
+    EXPECT_TRUE(rawLogin(bob, "bob", 0));
     servertest::Answer joined;
-    ASSERT_TRUE(bob.receiveId(MSG_JOIN_ROOM_OK, joined));
+    ASSERT_TRUE(e2etest::rawJoin(bob, room, 2, joined));
     EXPECT_EQ(joined.value("ann", "SeatNum"), "0");
     ASSERT_TRUE(pumpUntil([&] { return !table.empty(); }));
     EXPECT_EQ(table, (Log{"10305 bob 1"}));
@@ -227,12 +198,9 @@ TEST_F(RoomE2E, CreateARoomAndASecondPlayerJoinsIt) {
 TEST_F(RoomE2E, JoinARoomOnAnotherServer) {
     // Cy holds a four-seat room of 30 rounds on server 1.
     RawClient cy;
-    rawLogin(cy, "cy", 1);
-    ASSERT_TRUE(cy.send(MSG_CREATE_ROOM, "cy",
-                        "GameNumber,30,SelectHorse,0,HorseSuit,4,HorsePoint,10,RoomMode,3,head,"
-                        "http://127.0.0.1/c.png"));
+    EXPECT_TRUE(rawLogin(cy, "cy", 1));
     servertest::Answer made;
-    ASSERT_TRUE(cy.receiveId(MSG_CREATE_ROOM_OK, made));
+    ASSERT_TRUE(e2etest::rawCreate(cy, e2etest::roomFields(30, 3), made));
     const std::string room = made.value("roomNumber");
 
     LoggingObserver observer(log_);
@@ -262,12 +230,9 @@ TEST_F(RoomE2E, JoinARoomOnAnotherServer) {
 // the dispatch (AddressSanitizer would see a use after that).
 TEST_F(RoomE2E, AnObserverKeepsACopyOfTheSeats) {
     RawClient cy;
-    rawLogin(cy, "cy", 0);
-    ASSERT_TRUE(cy.send(MSG_CREATE_ROOM, "cy",
-                        "GameNumber,10,SelectHorse,0,HorseSuit,4,HorsePoint,10,RoomMode,1,head,"
-                        "http://127.0.0.1/c.png"));
+    EXPECT_TRUE(rawLogin(cy, "cy", 0));
     servertest::Answer made;
-    ASSERT_TRUE(cy.receiveId(MSG_CREATE_ROOM_OK, made));
+    ASSERT_TRUE(e2etest::rawCreate(cy, e2etest::roomFields(10, 1), made));
 
     class Seating : public RoomEventMessage {
     public:
@@ -389,11 +354,7 @@ TEST_F(RoomE2E, UnansweredRequestsEndAtTheLoginSceneAfterTenSeconds) {
     };
     for (const Stall& c : cases) {
         SCOPED_TRACE(std::to_string(c.hooked) + " action " + std::to_string(int(c.action)));
-        scenes_.witchScene(CCSceneList::SceneId_Game, false);
-        driver_.step();
-        logic().initHallMessage();
-        hostkit::Settings::get().setBool("CloseSocket", false);
-        servers_->clearHooks();
+        reenterGameScene();
         Hook hook;
         hook.action = c.action;
         hook.malformedId = MSG_CREATE_ROOM_OK; // a room answer the link cannot read
@@ -408,12 +369,7 @@ TEST_F(RoomE2E, UnansweredRequestsEndAtTheLoginSceneAfterTenSeconds) {
             ASSERT_TRUE(pumpUntil([&] { return logic().GetGameSrvConnect(); }));
         }
         ASSERT_TRUE(servers_->awaitReceived(0, c.hooked, before + 1));
-        driver_.advance(9.9);
-        EXPECT_FALSE(atLogin());
-        driver_.advance(0.2);
-        driver_.step();
-        EXPECT_TRUE(atLogin());
-        EXPECT_TRUE(hostkit::Settings::get().getBool("CloseSocket"));
+        expectTheWaitEndsAtTheLoginScene();
         EXPECT_TRUE(config_.isRequestedClose());
         config_.clear();
         logic().SetGameSrvConnect(false);
@@ -475,15 +431,9 @@ TEST_F(RoomE2E, TheHallsAddressAnswerLeadsToTheCreate) {
     createParameters(4, 10);
     // The hall is a loopback peer here; its 1201 names game server 1.
     hktest::LoopbackPeer hall;
-    ASSERT_NE(config_.CilentOL("127.0.0.1", hall.port()), nullptr);
-    ASSERT_TRUE(hall.accept());
-    ASSERT_EQ(config_.Sends(MSG_CREATE_SERVER, "ann"), 1);
-    hktest::PeerPacket asked;
-    ASSERT_TRUE(hall.receive(asked));
-    ASSERT_TRUE(hall.sendPacket(MSG_CREATE_SERVER_OK, 3, "ann",
-                                "IPv4,127.0.0.1,PORT," + std::to_string(servers_->gamePort(1)) +
-                                    ",GameType,G13_Corvell_3,GameRoom," +
-                                    LocalServers::roomPrefix(1, 4) + "0000"));
+    ASSERT_NO_FATAL_FAILURE(hallAnswers(
+        hall, MSG_CREATE_SERVER, MSG_CREATE_SERVER_OK,
+        address(servers_->gamePort(1), "G13_Corvell_3", LocalServers::roomPrefix(1, 4))));
     ASSERT_TRUE(pumpUntil([&] { return !log_.empty(); }));
     ASSERT_EQ(log_.size(), 1u);
     EXPECT_EQ(log_[0].substr(0, 13), "InGameRoom " + LocalServers::roomPrefix(1, 4));
@@ -506,11 +456,7 @@ TEST_F(RoomE2E, AGameServerFailingBetweenTheAddressAnswerAndTheLogin) {
     for (const Case& c : {Case{HookAction::Close, true}, Case{HookAction::Withhold, false},
                           Case{HookAction::Malformed, false}}) {
         SCOPED_TRACE("action " + std::to_string(int(c.action)));
-        scenes_.witchScene(CCSceneList::SceneId_Game, false);
-        driver_.step();
-        logic().initHallMessage();
-        hostkit::Settings::get().setBool("CloseSocket", false);
-        servers_->clearHooks();
+        reenterGameScene();
         Hook hook;
         hook.action = c.action;
         hook.malformedId = MSG_LOGIN_OK;
@@ -522,27 +468,16 @@ TEST_F(RoomE2E, AGameServerFailingBetweenTheAddressAnswerAndTheLogin) {
         const size_t logins = servers_->receivedCount(1, MSG_LOGIN);
 
         hktest::LoopbackPeer hall;
-        ASSERT_NE(config_.CilentOL("127.0.0.1", hall.port()), nullptr);
-        ASSERT_TRUE(hall.accept());
-        ASSERT_EQ(config_.Sends(MSG_CREATE_SERVER, "ann"), 1);
-        hktest::PeerPacket asked;
-        ASSERT_TRUE(hall.receive(asked));
-        ASSERT_TRUE(hall.sendPacket(MSG_CREATE_SERVER_OK, 3, "ann",
-                                    "IPv4,127.0.0.1,PORT," + std::to_string(servers_->gamePort(1)) +
-                                        ",GameType,G13_Corvell_1,GameRoom," +
-                                        LocalServers::roomPrefix(1, 2) + "0000"));
+        ASSERT_NO_FATAL_FAILURE(hallAnswers(
+            hall, MSG_CREATE_SERVER, MSG_CREATE_SERVER_OK,
+            address(servers_->gamePort(1), "G13_Corvell_1", LocalServers::roomPrefix(1, 2))));
         ASSERT_TRUE(pumpUntil([&] { return config_.getCurrentGameSrv() != nullptr; }));
         ASSERT_TRUE(servers_->awaitReceived(1, MSG_LOGIN, logins + 1));
         if (c.closes) {
             ASSERT_TRUE(pumpUntil([&] { return config_.isPingSuspended(); }));
             EXPECT_FALSE(logic().GetGameSrvConnect());
         }
-        driver_.advance(9.9);
-        EXPECT_FALSE(atLogin());
-        driver_.advance(0.2);
-        driver_.step();
-        EXPECT_TRUE(atLogin());
-        EXPECT_TRUE(hostkit::Settings::get().getBool("CloseSocket"));
+        expectTheWaitEndsAtTheLoginScene();
         EXPECT_TRUE(calls.empty());
         EXPECT_EQ(servers_->receivedCount(1, MSG_CREATE_ROOM), 0u);
         config_.clear();
@@ -610,12 +545,8 @@ TEST_F(RoomE2E, BadAnswersNeverReachTheObserver) {
     for (const BadAnswer& c : cases) {
         SCOPED_TRACE(std::to_string(c.reply.id) + " type " + std::to_string(c.reply.bodyType) +
                      " " + c.reply.body);
-        scenes_.witchScene(CCSceneList::SceneId_Game, false);
-        driver_.step();
+        reenterGameScene();
         login_ = nullptr; // gone with the switch
-        logic().initHallMessage();
-        hostkit::Settings::get().setBool("CloseSocket", false);
-        servers_->clearHooks();
         Hook hook;
         hook.action = HookAction::Replace;
         hook.replies = {c.reply};
@@ -631,12 +562,7 @@ TEST_F(RoomE2E, BadAnswersNeverReachTheObserver) {
         ASSERT_EQ(c.join ? logic().JoinGameSrv() : logic().InGameSrv(), 1);
         if (c.dropped) {
             ASSERT_TRUE(pumpUntil([&] { return logic().GetGameSrvConnect(); }));
-            driver_.advance(9.9);
-            EXPECT_FALSE(atLogin());
-            driver_.advance(0.2);
-            driver_.step();
-            EXPECT_TRUE(hostkit::Settings::get().getBool("CloseSocket"));
-            EXPECT_TRUE(atLogin());
+            expectTheWaitEndsAtTheLoginScene();
         } else {
             ASSERT_TRUE(pumpUntil([&] { return sawResult(-1); }));
             // A marker the server answers: nothing was sent after the bad answer but it.
@@ -682,20 +608,14 @@ TEST_F(RoomE2E, ASecondCreateWhileOneIsPending) {
 TEST_F(RoomE2E, AddressAnswersOnFailedAndReplacedConnects) {
     LoggingObserver observer(log_);
     createParameters(2, 10);
-    const std::string closed =
-        "IPv4,127.0.0.1,PORT," + std::to_string(hktest::LoopbackPeer::closedPort()) +
-        ",GameType,G13_Corvell_1,GameRoom," + LocalServers::roomPrefix(0, 2) + "0000";
+    const std::string closed = address(hktest::LoopbackPeer::closedPort(), "G13_Corvell_1",
+                                       LocalServers::roomPrefix(0, 2));
     for (int id : {MSG_CREATE_SERVER_OK, MSG_JOIN_SERVER_OK}) {
         SCOPED_TRACE(id);
         LoadingEvents events;
         game_->results.clear();
         hktest::LoopbackPeer hall;
-        ASSERT_NE(config_.CilentOL("127.0.0.1", hall.port()), nullptr);
-        ASSERT_TRUE(hall.accept());
-        ASSERT_EQ(config_.Sends(MSG_PING, "ann"), 1);
-        hktest::PeerPacket ping;
-        ASSERT_TRUE(hall.receive(ping));
-        ASSERT_TRUE(hall.sendPacket(id, 3, "ann", closed));
+        ASSERT_NO_FATAL_FAILURE(hallAnswers(hall, MSG_PING, id, closed));
         ASSERT_TRUE(pumpUntil([&] { return sawResult(-1); }));
         EXPECT_EQ(events.seen, (std::vector<std::string>{"HallEvent.REMOVE.LOADING"}));
         EXPECT_EQ(config_.getCurrentGameSrv(), nullptr);
@@ -709,8 +629,7 @@ TEST_F(RoomE2E, AddressAnswersOnFailedAndReplacedConnects) {
     ASSERT_TRUE(servers_->push(
         0, "ann",
         Packet{"ann", MSG_CREATE_SERVER_OK, localserver::kFieldsBody,
-               "IPv4,127.0.0.1,PORT," + std::to_string(servers_->gamePort(1)) +
-                   ",GameType,G13_Corvell_1,GameRoom," + LocalServers::roomPrefix(1, 2) + "0000"}));
+               address(servers_->gamePort(1), "G13_Corvell_1", LocalServers::roomPrefix(1, 2))}));
     ASSERT_TRUE(pumpUntil([&] { return servers_->receivedCount(1, MSG_LOGIN) == 1; }));
     ASSERT_NE(config_.getCurrentGameSrv(), nullptr);
     EXPECT_EQ(config_.getCurrentGameSrv()->getIntValue("PORT"), servers_->gamePort(1));

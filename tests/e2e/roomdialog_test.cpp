@@ -34,6 +34,7 @@
 #include "Interface/RoomLogic.h"
 #include "Scene/GameScene.h"
 #include "Scene/HallLayer.h"
+#include "ServerFixture.h"
 #include "hostkit/files/Files.h"
 #include "hostkit/files/Settings.h"
 #include "hostkit/scene/Director.h"
@@ -73,34 +74,16 @@ using localserver::LocalServers;
 using roomtest::LoadingEvents;
 using roomtest::RecordingScene;
 
-RoomLogic& logic() {
-    return *RoomLogic::getSingletonPtr();
-}
+using e2etest::logic;
 
-class RoomDialogE2E : public ::testing::Test {
+class RoomDialogE2E : public e2etest::ServerFixture {
 protected:
     void SetUp() override { start(localserver::ServerOptions{}); }
     void start(localserver::ServerOptions options, int cards = 10, int gold = 1000) {
-        Singleton<cAutoFun>::mSingleton->clear();
-        hostkit::Settings::get().setBool("CloseSocket", false);
-        scenes_.setSceneMaker(CCSceneList::SceneId_Login, [this] {
-            login_ = hostkit::create<RecordingScene>();
-            return login_;
-        });
-        ASSERT_TRUE(db_.LoadAutoSpript("Script/DBConfigAuto.txt"));
-        ASSERT_TRUE(db_.LoadHttpUpAutoSpript("DBHttpUpConfigAuto.txt"));
-        servers_ = std::make_unique<LocalServers>(options);
-        std::string error;
-        ASSERT_TRUE(servers_->start(&error)) << error;
-        for (const char* name : {"ann", "bob", "cy"}) {
-            localserver::AccountInfo info;
-            info.account = name;
-            info.password = std::string("pw-") + name;
-            info.nickname = std::string("Nick-") + name;
-            info.cards = name == std::string("ann") ? cards : 10;
-            info.gold = name == std::string("ann") ? gold : 1000;
-            servers_->addAccount(info);
-        }
+        ASSERT_NO_FATAL_FAILURE(prepare());
+        ASSERT_NO_FATAL_FAILURE(startServers(options));
+        servers_->addAccount(e2etest::accountOf("ann", cards, gold));
+        addAccounts({"bob", "cy"}, 10, 1000);
         logIn();
         // The home panel's answer to the chooser, until the panel itself is here.
         tokens_.push_back(bus().AddEventListener("HallEvent.NEWROOM", [this](hostkit::Value mode) {
@@ -113,19 +96,14 @@ protected:
             create_->setRoomMode(mode.asInt());
             hall()->add(create_);
         }));
-        scenes_.witchScene(CCSceneList::SceneId_Game, false);
-        driver_.step(2);
+        enterGameScene();
         ASSERT_NE(hall(), nullptr);
     }
     void TearDown() override {
         for (const EventArg& t : tokens_)
             bus().RemoveEventListener(t.name, t.type, t.index);
         tokens_.clear();
-        config_.clear();
-        servers_->stop();
-        Singleton<cAutoFun>::mSingleton->clear();
-        XMessagebox::destroyInstance();
-        db_.setDialogRoot(nullptr);
+        ServerFixture::TearDown();
     }
     static EventControllerDispatcher& bus() {
         return *Singleton<EventControllerDispatcher>::mSingleton;
@@ -133,38 +111,11 @@ protected:
 
     // What the login chain leaves: the player store, the game-server table, the password.
     void logIn() {
-        std::string token;
-        ASSERT_TRUE(
-            lobbytest::logInAnn(driver_, scenes_, config_, player_, servers_->loginPort(), &token));
-        ASSERT_TRUE(lobbytest::takeServerTable(driver_, config_, token));
+        ASSERT_NO_FATAL_FAILURE(logInWithServerTable());
         player_.setPassword("pw-ann");
         player_.setHeadUrl("http://127.0.0.1/ann.png");
     }
 
-    GameScene* game() const { return dynamic_cast<GameScene*>(driver_.scene()); }
-    HallLayer* hall() const { return game() ? game()->getHallLayer() : nullptr; }
-    std::string text(const char* key) { return db_.getText2(key, "Text_China"); }
-
-    // Taps the widget of that name inside the dialog.
-    void tap(hostkit::Node* dialog, const std::string& name) {
-        hostkit::Node* node = dialog ? dialog->findByName(name) : nullptr;
-        ASSERT_NE(node, nullptr) << name;
-        driver_.tap(hktest::FrameDriver::centreOf(node));
-        driver_.step();
-    }
-    // The home panel once the hall holds one; until then the dialogs go on the hall as the
-    // panel would add them.
-    hostkit::Node* homePanel() const {
-        return hall() ? hall()->childByTag(HallLayer::kHomePanelTag) : nullptr;
-    }
-    template <class T>
-    static T* visibleChild(hostkit::Node* parent) {
-        T* found = nullptr;
-        for (hostkit::Node* c : parent ? parent->children() : std::vector<hostkit::Node*>())
-            if (auto* t = dynamic_cast<T*>(c); t != nullptr && t->isVisible())
-                found = t;
-        return found;
-    }
     // "kaifang", the chooser, the mode's button: the create dialog.
     CreateRoomLayer* openCreate(int mode) {
         if (hostkit::Node* home = homePanel()) {
@@ -208,49 +159,22 @@ protected:
         auto* t = dynamic_cast<hostkit::BitmapText*>(dialog->findByName(name));
         return t ? t->text() : "<none>";
     }
-    std::string promptText() const {
-        auto* p = dynamic_cast<GamePromptLayer*>(
-            driver_.scene()->childByTag(GamePromptLayer::kPromptTag));
-        return p && p->getContentText() ? p->getContentText()->text() : "<none>";
-    }
     static std::string tipTextOn(hostkit::Node* parent) {
         auto* tip =
             parent ? dynamic_cast<hostkit::Text*>(parent->childByName("Tag_TipText")) : nullptr;
         return tip ? tip->text() : "<none>";
     }
-    std::string digitsShown(JoinGameLayer* join) {
-        std::string shown;
-        for (int n = 1; n <= 6; ++n) {
-            auto* t =
-                dynamic_cast<hostkit::AtlasText*>(join->findByName("fanghao" + std::to_string(n)));
-            shown += t && !t->text().empty() ? t->text() : "_";
-        }
-        return shown;
-    }
     // Cy's room on a game server from a raw client; its number.
     std::string rawRoom(servertest::RawClient& owner, const std::string& account, int server,
                         int roomMode,
                         const std::string& horse = "SelectHorse,0,HorseSuit,4,HorsePoint,10") {
-        EXPECT_TRUE(owner.connect(servers_->gamePort(server)));
-        owner.account = account;
-        EXPECT_TRUE(owner.send(MSG_LOGIN, account, "name," + account + ",pass,pw-" + account));
+        EXPECT_TRUE(rawLogin(owner, account, server));
         servertest::Answer a;
-        EXPECT_TRUE(owner.receiveId(MSG_LOGIN_OK, a));
-        EXPECT_TRUE(owner.send(MSG_CREATE_ROOM, account,
-                               "GameNumber,10," + horse + ",RoomMode," + std::to_string(roomMode) +
-                                   ",head,http://127.0.0.1/c.png"));
-        EXPECT_TRUE(owner.receiveId(MSG_CREATE_ROOM_OK, a));
+        EXPECT_TRUE(e2etest::rawCreate(owner, e2etest::roomFields(10, roomMode, horse), a));
         return a.value("roomNumber");
     }
 
-    hktest::FrameDriver driver_;
-    CCSceneList scenes_;
-    CCConfig config_;
-    cPlayer player_;
-    DBConfig db_;
     cIndexManger index_;
-    std::unique_ptr<LocalServers> servers_;
-    RecordingScene* login_ = nullptr;
     ModeSelectLayer* chooser_ = nullptr;
     CreateRoomLayer* create_ = nullptr;
     std::vector<EventArg> tokens_;
@@ -306,17 +230,9 @@ TEST_P(CreateEachSize, CreateARoomAndEnterIt) {
     // Bob joins it by its number from his own client.
     servertest::RawClient bob;
     const int server = room.substr(1, 1) == "0" ? 0 : 1;
-    ASSERT_TRUE(bob.connect(servers_->gamePort(server)));
-    bob.account = "bob";
-    ASSERT_TRUE(bob.send(MSG_LOGIN, "bob", "name,bob,pass,pw-bob"));
+    ASSERT_TRUE(rawLogin(bob, "bob", server));
     servertest::Answer a;
-    ASSERT_TRUE(bob.receiveId(MSG_LOGIN_OK, a));
-    ASSERT_TRUE(bob.send(MSG_JOIN_ROOM, "bob",
-                         "roomNumber," + room +
-                             ",roomPassword,0,head,http://127.0.0.1/b.png,"
-                             "RoomMode," +
-                             std::to_string(c.mode - 1)));
-    ASSERT_TRUE(bob.receiveId(MSG_JOIN_ROOM_OK, a));
+    ASSERT_TRUE(e2etest::rawJoin(bob, room, c.mode - 1, a));
     EXPECT_EQ(a.value("ann", "SeatNum"), "0");
     EXPECT_EQ(servers_->room(room)->seats.size(), 2u);
 }
@@ -462,16 +378,9 @@ TEST_F(RoomDialogE2E, AWrongNumberAFullRoomAndAnUnknownPrefix) {
     servertest::RawClient cy;
     const std::string full = rawRoom(cy, "cy", 0, 1);
     servertest::RawClient bob;
-    ASSERT_TRUE(bob.connect(servers_->gamePort(0)));
-    bob.account = "bob";
-    ASSERT_TRUE(bob.send(MSG_LOGIN, "bob", "name,bob,pass,pw-bob"));
+    ASSERT_TRUE(rawLogin(bob, "bob", 0));
     servertest::Answer a;
-    ASSERT_TRUE(bob.receiveId(MSG_LOGIN_OK, a));
-    ASSERT_TRUE(bob.send(MSG_JOIN_ROOM, "bob",
-                         "roomNumber," + full +
-                             ",roomPassword,0,head,http://127.0.0.1/b.png,"
-                             "RoomMode,1"));
-    ASSERT_TRUE(bob.receiveId(MSG_JOIN_ROOM_OK, a));
+    ASSERT_TRUE(e2etest::rawJoin(bob, full, 1, a));
 
     JoinGameLayer* join = openJoin();
     struct Case {
@@ -518,17 +427,6 @@ TEST_F(RoomDialogE2E, ANumberWithOtherCharactersAndAHiddenDialog) {
     EXPECT_EQ(join->getTyped(), "10") << "a hidden dialog keeps the digits";
 }
 
-// The toast text on the dialog's tip parent.
-std::string layoutTipOn(hostkit::Node* parent) {
-    hostkit::Node* tip = parent ? parent->childByName("Tag_TipLayout") : nullptr;
-    if (tip == nullptr)
-        return "<none>";
-    for (hostkit::Node* c : tip->children())
-        if (auto* t = dynamic_cast<hostkit::Text*>(c))
-            return t->text();
-    return "<empty>";
-}
-
 // What the servers refuse reaches the player as the dialog's toast, and the overlay goes.
 TEST_F(RoomDialogE2E, TheCreateRefusalsShowTheirToasts) {
     struct Case {
@@ -559,7 +457,7 @@ TEST_F(RoomDialogE2E, TheCreateRefusalsShowTheirToasts) {
         LoadingEvents loading;
         tap(dialog, "queding");
         ASSERT_TRUE(
-            driver_.pumpUntil([&] { return layoutTipOn(dialog->getTipParent()) == text(c.key); }));
+            driver_.pumpUntil([&] { return toastOn(dialog->getTipParent()) == text(c.key); }));
         EXPECT_EQ(loading.seen, (std::vector<std::string>{"HallEvent.CREATE.LOADING",
                                                           "HallEvent.REMOVE.LOADING"}));
         EXPECT_NE(hall(), nullptr);
@@ -597,7 +495,7 @@ TEST_F(RoomDialogE2E, NoServerOfTheTypeOrOneThatCannotBeReached) {
         driver_.step(5);
         EXPECT_TRUE(loading.seen.empty());
         EXPECT_EQ(servers_->receivedCount(kLoginServer, MSG_CREATE_SERVER), 0u);
-        EXPECT_EQ(layoutTipOn(dialog->getTipParent()), "<none>");
+        EXPECT_EQ(toastOn(dialog->getTipParent()), "<none>");
     }
     {
         // The only server of the type is gone: the overlay comes down, no current server.
@@ -701,6 +599,22 @@ struct PanelView {
     float battery = -1;
     std::string network; // "" without an icon
 };
+
+// The own hand arranged and sent as the servers' bots arrange theirs.
+void arrangeAsTheBots(GPoker::GameTableLogic* controller) {
+    std::vector<localserver::Card> hand;
+    for (const POKEREX& c : controller->ownHand())
+        hand.push_back(localserver::Card{c.point, c.suit});
+    const std::vector<localserver::Card> rows = localserver::botArrangement(hand, 0);
+    auto cardsOf = [&](size_t first, size_t count) {
+        std::vector<POKER> out;
+        for (size_t i = first; i < first + count; ++i)
+            out.push_back(
+                POKER(static_cast<int8_t>(rows[i].suit), static_cast<int8_t>(rows[i].point)));
+        return out;
+    };
+    controller->SendOpenCards(cardsOf(0, 3), cardsOf(3, 5), cardsOf(8, 5), 0);
+}
 
 PanelView viewOf(GameLayer* panel) {
     PanelView v;
@@ -867,18 +781,7 @@ TEST_F(TablePanelE2E, TenRoundsThroughTheShowdownAndTheRoundResultToTheFinalResu
             return controller->ownHand().size() == 13u && controller->getGameNum() == round;
         }));
         EXPECT_EQ(table->getShowdown(), nullptr) << "the last showdown went with the new round";
-        std::vector<localserver::Card> hand;
-        for (const POKEREX& c : controller->ownHand())
-            hand.push_back(localserver::Card{c.point, c.suit});
-        const std::vector<localserver::Card> rows = localserver::botArrangement(hand, 0);
-        auto cardsOf = [&](size_t first, size_t count) {
-            std::vector<POKER> out;
-            for (size_t i = first; i < first + count; ++i)
-                out.push_back(
-                    POKER(static_cast<int8_t>(rows[i].suit), static_cast<int8_t>(rows[i].point)));
-            return out;
-        };
-        controller->SendOpenCards(cardsOf(0, 3), cardsOf(3, 5), cardsOf(8, 5), 0);
+        arrangeAsTheBots(controller);
         ASSERT_TRUE(driver_.pumpUntil([&] { return table->getShowdown() != nullptr; }));
         hostkit::RefPtr<GPoker::CompareUI> showdown(table->getShowdown());
         EXPECT_EQ(showdown->localZ(), GPoker::CompareUI::kZOrder);
@@ -998,18 +901,7 @@ protected:
         EXPECT_EQ(config_.Sends(MSG_READY, "ann"), 1);
         GPoker::GameTableLogic* controller = table_->getController();
         EXPECT_TRUE(driver_.pumpUntil([&] { return controller->ownHand().size() == 13u; }));
-        std::vector<localserver::Card> hand;
-        for (const POKEREX& c : controller->ownHand())
-            hand.push_back(localserver::Card{c.point, c.suit});
-        const std::vector<localserver::Card> rows = localserver::botArrangement(hand, 0);
-        auto cardsOf = [&](size_t first, size_t count) {
-            std::vector<POKER> out;
-            for (size_t i = first; i < first + count; ++i)
-                out.push_back(
-                    POKER(static_cast<int8_t>(rows[i].suit), static_cast<int8_t>(rows[i].point)));
-            return out;
-        };
-        controller->SendOpenCards(cardsOf(0, 3), cardsOf(3, 5), cardsOf(8, 5), 0);
+        arrangeAsTheBots(controller);
         EXPECT_TRUE(driver_.pumpUntil([&] { return table_->getShowdown() != nullptr; }));
         shotsBefore_ = gunShotsEver();
         return table_->getShowdown();

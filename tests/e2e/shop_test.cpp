@@ -123,25 +123,6 @@ protected:
         for (char k : keys)
             tap(dialog->getKeypad(), std::string(1, k));
     }
-    static std::string digitsShown(InviteCodeInput* dialog) {
-        std::string shown;
-        for (int n = 1; n <= 6; ++n) {
-            auto* t = dynamic_cast<hostkit::AtlasText*>(
-                dialog->findByName("fanghao" + std::to_string(n)));
-            shown += t && !t->text().empty() ? t->text() : "_";
-        }
-        return shown;
-    }
-    // The text of the boxed toast on the node, "<none>" without one.
-    static std::string toastOn(hostkit::Node* node) {
-        hostkit::Node* tip = node->childByName("Tag_TipLayout");
-        if (tip == nullptr)
-            return "<none>";
-        for (hostkit::Node* c : tip->children())
-            if (auto* t = dynamic_cast<hostkit::Text*>(c))
-                return t->text();
-        return "<empty>";
-    }
     std::vector<std::string> bindingsSent() const {
         std::vector<std::string> out;
         for (const auto& r : servers_->received()) {

@@ -23,6 +23,7 @@
 #include "Interface/RoomLogic.h"
 #include "Scene/GameScene.h"
 #include "Scene/HallLayer.h"
+#include "ServerFixture.h"
 #include "hostkit/files/Settings.h"
 #include "hostkit/scene/Director.h"
 #include "hostkit/ui/Button.h"
@@ -52,11 +53,10 @@ using hostkit::Node;
 using localserver::LocalServers;
 using servertest::RawClient;
 using tabletest::cards;
-using tabletest::text;
 
-RoomLogic& logic() {
-    return *RoomLogic::getSingletonPtr();
-}
+using e2etest::CreateDialog;
+using e2etest::deckOf;
+using e2etest::logic;
 
 // A straight flush, two pairs and a high card: back, middle and front.
 const char* const kAnn = "AS KS QS JS 10S 9H 9D 5C 5H 4H 3C 2C 7D";
@@ -66,26 +66,6 @@ const char* const kBot = "2S 3S 4S 6H 7H JH QC JC 10C 10D 7C 6C 4C";
 const char* const kDragon = "AS KH QD JC 10S 9H 8D 7C 6S 5H 4D 3C 2S";
 const char* const kBobAfterDragon = "KS QS JS 9S 8S 7S 5S 4S 3S AH QH JH 10H";
 const char* const kBotAfterDragon = "8H 7H 6H 4H 3H 2H AD KD JD 10D 9D 7D 6D";
-
-std::vector<localserver::Card> deckOf(const std::vector<std::string>& hands) {
-    std::vector<localserver::Card> deck;
-    for (const std::string& h : hands)
-        for (const POKER& c : cards(h))
-            deck.push_back(localserver::Card{c.point, c.suit});
-    return deck;
-}
-
-// The create dialog: registers the own seat of the room it made.
-class CreateDialog : public RoomEventMessage {
-public:
-    int InGameRoom(Levels* room) override {
-        number = room->getStrValue("roomNumber");
-        Singleton<cPlayer>::mSingleton->insertMySeatNum(number, number, "Nick-ann",
-                                                        room->getIntValue("SeatNum"), 0);
-        return 1;
-    }
-    std::string number;
-};
 
 bool holdsText(const Node* node, const std::string& wanted) {
     if (node == nullptr)
@@ -98,11 +78,9 @@ bool holdsText(const Node* node, const std::string& wanted) {
     return false;
 }
 
-class TableArrangeE2E : public ::testing::Test {
+class TableArrangeE2E : public e2etest::ServerFixture {
 protected:
     void SetUp() override {
-        Singleton<cAutoFun>::mSingleton->clear();
-        hostkit::Settings::get().setBool("CloseSocket", false);
         hostkit::Settings::get().setBool("_SOUND_VOL", true);
         hostkit::clearMessageBoxes();
         hostkit::Director& director = hostkit::Director::get();
@@ -111,43 +89,18 @@ protected:
         view.frameSize = hostkit::Size(1136, 640);
         director.setView(view);
         director.setDesignResolution(1136, 640, hostkit::ResolutionPolicy::ShowAll);
-        scenes_.setSceneMaker(CCSceneList::SceneId_Login, [this] {
-            login_ = hostkit::create<roomtest::RecordingScene>();
-            return login_;
-        });
-        scenes_.setSceneMaker(CCSceneList::SceneId_Game,
-                              [] { return hostkit::create<roomtest::RecordingScene>(); });
-        ASSERT_TRUE(db_.LoadAutoSpript("Script/DBConfigAuto.txt"));
-        ASSERT_TRUE(db_.LoadHttpUpAutoSpript("DBHttpUpConfigAuto.txt"));
-        scenes_.witchScene(CCSceneList::SceneId_Game, false);
-        driver_.step();
-        logic().initHallMessage();
+        ASSERT_NO_FATAL_FAILURE(prepare());
+        enterRecordingGameScene();
 
-        servers_ = std::make_unique<LocalServers>();
-        std::string error;
-        ASSERT_TRUE(servers_->start(&error)) << error;
-        for (const char* name : {"ann", "bob"}) {
-            localserver::AccountInfo info;
-            info.account = name;
-            info.password = std::string("pw-") + name;
-            info.nickname = std::string("Nick-") + name;
-            info.cards = 10;
-            info.gold = 500;
-            servers_->addAccount(info);
-        }
-        player_.setAccount("ann");
-        player_.setPid("Nick-ann");
-        player_.setPassword("pw-ann");
+        ASSERT_NO_FATAL_FAILURE(startServers());
+        addAccounts({"ann", "bob"}, 10, 500);
+        takeAnnsLogin();
     }
     void TearDown() override {
         if (table_ != nullptr)
             table_->removeFromParent();
         table_ = nullptr;
-        config_.clear();
-        servers_->stop();
-        Singleton<cAutoFun>::mSingleton->clear();
-        XMessagebox::destroyInstance();
-        db_.setDialogRoot(nullptr);
+        ServerFixture::TearDown();
         logic().clearMode();
     }
 
@@ -160,13 +113,9 @@ protected:
         logic().SetGameBoard(10);
         logic().setSelect(0);
         logic().setIsHorse(0);
-        auto* server = new Levels();
-        server->insert("IPv4", "127.0.0.1");
-        server->insert("PORT", servers_->gamePort(0));
+        Levels* server = connectTo(0);
+        ASSERT_NE(server, nullptr);
         server->insert("GameType", "G13_Corvell_2");
-        config_.setRequestedClose(true);
-        ASSERT_NE(config_.CilentOL("127.0.0.1", servers_->gamePort(0)), nullptr);
-        config_.setCurrentGameSrv(server);
         ASSERT_EQ(logic().InGameSrv(), 1);
         ASSERT_TRUE(driver_.pumpUntil([&] { return !created.number.empty(); }));
         room_ = created.number;
@@ -178,15 +127,9 @@ protected:
         driver_.scene()->add(table_);
         driver_.step();
 
-        ASSERT_TRUE(bob_.connect(servers_->gamePort(0)));
-        bob_.account = "bob";
-        ASSERT_TRUE(bob_.send(MSG_LOGIN, "bob", "name,bob,pass,pw-bob"));
+        ASSERT_TRUE(rawLogin(bob_, "bob", 0));
         servertest::Answer a;
-        ASSERT_TRUE(bob_.receiveId(MSG_LOGIN_OK, a));
-        ASSERT_TRUE(bob_.send(MSG_JOIN_ROOM, "bob",
-                              "roomNumber," + room_ +
-                                  ",roomPassword,0,head,http://127.0.0.1/b.png,RoomMode,2"));
-        ASSERT_TRUE(bob_.receiveId(MSG_JOIN_ROOM_OK, a));
+        ASSERT_TRUE(e2etest::rawJoin(bob_, room_, 2, a));
         ASSERT_EQ(servers_->addBots(room_), 1);
         ASSERT_TRUE(servers_->setNextDeck(deckOf(hands)));
         ASSERT_TRUE(driver_.pumpUntil([&] { return table_->getReadyButton()->isVisible(); }));
@@ -202,12 +145,12 @@ protected:
     std::string fanText() const {
         std::vector<POKER> left;
         fan()->getLeftCardToPoker(left);
-        return text(left);
+        return tabletest::text(left);
     }
     std::string raised() const {
         std::vector<POKER> up;
         fan()->getUpCards(&up);
-        return text(up);
+        return tabletest::text(up);
     }
     Node* row(const char* name) const { return ui_->getBase()->findByName(name); }
     Node* confirm(const char* name) const { return row(name)->findByName("queding"); }
@@ -224,7 +167,6 @@ protected:
         return fan()->toWorldSpace(
             hostkit::Point(card->position().x + 20, card->position().y + 60));
     }
-    std::string textOf(const char* key) { return db_.getText2(key, "Text_China"); }
     std::vector<POKER> rowsOf(GPoker::GameTableLogic* c) const {
         std::vector<POKER> all, part;
         c->GetOne(all);
@@ -253,7 +195,7 @@ protected:
                                 static_cast<int8_t>(g->getIntValue("PokerPoint"))));
         }
         const Levels* special = groups.getLevels("PokerSpecialType");
-        return {text(out), special ? special->getStrValue("SpecialType") : "none"};
+        return {tabletest::text(out), special ? special->getStrValue("SpecialType") : "none"};
     }
     bool loading() const {
         return driver_.scene()->childByTag(LoadingLayer::kLoadingTag) != nullptr;
@@ -269,15 +211,7 @@ protected:
         ASSERT_EQ(fanText(), "");
     }
 
-    hktest::TestFolder folder_;
-    hktest::FrameDriver driver_;
-    CCSceneList scenes_;
-    CCConfig config_;
-    cPlayer player_;
-    DBConfig db_;
     cIndexManger index_;
-    std::unique_ptr<LocalServers> servers_;
-    roomtest::RecordingScene* login_ = nullptr;
     RawClient bob_;
     std::string room_;
     GameTableUI* table_ = nullptr;
@@ -318,7 +252,7 @@ TEST_F(TableArrangeE2E, TheDealIsFannedSelectedHintedRefusedArrangedAndSubmitted
     const std::string twoPairs = raised();
     EXPECT_EQ(cards(twoPairs).size(), 5u);
     ASSERT_TRUE(tap(confirm("weidao")));
-    EXPECT_TRUE(holdsText(row("weidao")->childByName("Tag_TipLayout"), textOf("GAME_2")));
+    EXPECT_TRUE(holdsText(row("weidao")->childByName("Tag_TipLayout"), text("GAME_2")));
     EXPECT_TRUE(confirm("weidao")->isVisible()) << "the back row stays empty";
     EXPECT_EQ(servers_->receivedCount(0, MSG_ARRANGE), 0u);
 
@@ -333,7 +267,7 @@ TEST_F(TableArrangeE2E, TheDealIsFannedSelectedHintedRefusedArrangedAndSubmitted
     ASSERT_TRUE(tap(submit()));
     EXPECT_TRUE(loading());
     ASSERT_TRUE(servers_->awaitReceived(0, MSG_ARRANGE, 1));
-    EXPECT_EQ(lastArrangement(), std::make_pair(text(rows), std::string("0")));
+    EXPECT_EQ(lastArrangement(), std::make_pair(tabletest::text(rows), std::string("0")));
     // Accepted (20007): the arrangement screen goes, and so does the wait.
     ASSERT_TRUE(driver_.pumpUntil([&] { return table_->getArrangement() == nullptr; }));
     EXPECT_FALSE(loading());
@@ -352,7 +286,7 @@ TEST_F(TableArrangeE2E, ARefusedArrangementKeepsTheScreenForAnotherTry) {
     arrangeAnn();
     ASSERT_TRUE(tap(submit()));
     ASSERT_TRUE(driver_.pumpUntil(
-        [&] { return holdsText(table_->childByName("Tag_commontip"), textOf("GAME_5")); }));
+        [&] { return holdsText(table_->childByName("Tag_commontip"), text("GAME_5")); }));
     EXPECT_FALSE(loading());
     ASSERT_EQ(table_->getArrangement(), ui_) << "the rows stay for another try";
     EXPECT_EQ(rowsOf(table_->getController()).size(), 13u);
@@ -444,7 +378,7 @@ TEST_F(TableArrangeE2E, TwoRefusalsThenTheArrangementIsTaken) {
         servers_->setHook(0, MSG_ARRANGE, refuse);
         ASSERT_TRUE(tap(submit()));
         ASSERT_TRUE(driver_.pumpUntil(
-            [&] { return holdsText(table_->childByName("Tag_commontip"), textOf(key)); }));
+            [&] { return holdsText(table_->childByName("Tag_commontip"), text(key)); }));
         EXPECT_FALSE(loading()) << key;
         ASSERT_EQ(table_->getArrangement(), ui_) << key;
         table_->removeByName("Tag_commontip");
@@ -487,7 +421,7 @@ TEST_F(TableArrangeE2E, ARefusedSpecialHandLeavesTheRowsToArrange) {
     ASSERT_NE(dialog, nullptr);
     ASSERT_TRUE(tap(dialog->findByName("base")->findByName("queding")));
     ASSERT_TRUE(driver_.pumpUntil(
-        [&] { return holdsText(table_->childByName("Tag_commontip"), textOf("GAME_5")); }));
+        [&] { return holdsText(table_->childByName("Tag_commontip"), text("GAME_5")); }));
     EXPECT_FALSE(loading());
     ASSERT_EQ(table_->getArrangement(), ui_);
     EXPECT_EQ(fan()->cards().size(), 13u) << "nothing was placed by the offer";
@@ -509,16 +443,11 @@ TEST_F(TableArrangeE2E, ARefusedSpecialHandLeavesTheRowsToArrange) {
 
 // The game scene's table panel with its table screen, no server needed: a deal holding a card
 // the card sheet has no picture for.
-class TableArrangeInTheGameScene : public ::testing::Test {
+class TableArrangeInTheGameScene : public e2etest::ServerFixture {
 protected:
     void SetUp() override {
-        Singleton<cAutoFun>::mSingleton->clear();
-        hostkit::Settings::get().setBool("CloseSocket", false);
         hostkit::clearMessageBoxes();
-        scenes_.setSceneMaker(CCSceneList::SceneId_Login,
-                              [] { return hostkit::create<roomtest::RecordingScene>(); });
-        ASSERT_TRUE(db_.LoadAutoSpript("Script/DBConfigAuto.txt"));
-        ASSERT_TRUE(db_.LoadHttpUpAutoSpript("DBHttpUpConfigAuto.txt"));
+        ASSERT_NO_FATAL_FAILURE(prepare());
         player_.setAccount("ann");
         player_.insertMySeatNum("201234", "201234", "Nick-ann", 0, 0);
         logic().setGameMode(3);
@@ -529,19 +458,9 @@ protected:
         config_.setCurrentGameSrv(server);
     }
     void TearDown() override {
-        config_.clear();
-        Singleton<cAutoFun>::mSingleton->clear();
-        XMessagebox::destroyInstance();
-        db_.setDialogRoot(nullptr);
+        ServerFixture::TearDown();
         logic().clearMode();
     }
-
-    hktest::TestFolder folder_;
-    hktest::FrameDriver driver_;
-    CCSceneList scenes_;
-    CCConfig config_;
-    cPlayer player_;
-    DBConfig db_;
 };
 
 TEST_F(TableArrangeInTheGameScene, ACardWithoutPictureSendsThePlayerBackToTheHall) {

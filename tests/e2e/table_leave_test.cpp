@@ -21,6 +21,7 @@
 #include "Interface/RoomLogic.h"
 #include "Scene/GameScene.h"
 #include "Scene/HallLayer.h"
+#include "ServerFixture.h"
 #include "hostkit/files/Settings.h"
 #include "hostkit/ui/Button.h"
 #include "hostkit/ui/Texts.h"
@@ -49,85 +50,43 @@ using servertest::RawClient;
 using tabletest::arrangementText;
 using tabletest::cards;
 
-class TableLeaveE2E : public ::testing::Test {
+class TableLeaveE2E : public e2etest::ServerFixture {
 protected:
     void SetUp() override {
-        Singleton<cAutoFun>::mSingleton->clear();
-        hostkit::Settings::get().setBool("CloseSocket", false);
-        scenes_.setSceneMaker(CCSceneList::SceneId_Login, [this] {
-            login_ = hostkit::create<RecordingScene>();
-            return login_;
-        });
-        ASSERT_TRUE(db_.LoadAutoSpript("Script/DBConfigAuto.txt"));
-        ASSERT_TRUE(db_.LoadHttpUpAutoSpript("DBHttpUpConfigAuto.txt"));
+        ASSERT_NO_FATAL_FAILURE(prepare());
         hktest::bindGamesAsLoaded();
         localserver::ServerOptions options;
         options.roundOptions = {1, 10, 20, 30};
-        servers_ = std::make_unique<LocalServers>(options);
-        std::string error;
-        ASSERT_TRUE(servers_->start(&error)) << error;
-        for (const char* name : {"ann", "cy"}) {
-            localserver::AccountInfo info;
-            info.account = name;
-            info.password = std::string("pw-") + name;
-            info.nickname = std::string("Nick-") + name;
-            info.cards = 10;
-            info.gold = 1000;
-            servers_->addAccount(info);
-        }
-        std::string token;
-        ASSERT_TRUE(
-            lobbytest::logInAnn(driver_, scenes_, config_, player_, servers_->loginPort(), &token));
-        ASSERT_TRUE(lobbytest::takeServerTable(driver_, config_, token));
+        ASSERT_NO_FATAL_FAILURE(startServers(options));
+        addAccounts({"ann", "cy"}, 10, 1000);
+        ASSERT_NO_FATAL_FAILURE(logInWithServerTable());
         player_.setPassword("pw-ann");
         player_.setHeadUrl("http://127.0.0.1/ann.png");
         // The table is held for minutes of manual time: no ping may reopen the hall under it.
         config_.setPingSuspended(true);
-        scenes_.witchScene(CCSceneList::SceneId_Game, false);
-        driver_.step(2);
+        enterGameScene();
         ASSERT_NE(hall(), nullptr);
     }
     void TearDown() override {
         config_.setPingSuspended(false);
         config_.clear();
         cy_.close();
-        servers_->stop();
-        Singleton<cAutoFun>::mSingleton->clear();
-        XMessagebox::destroyInstance();
-        db_.setDialogRoot(nullptr);
-        RoomLogic::getSingletonPtr()->clearMode();
+        ServerFixture::TearDown();
+        e2etest::logic().clearMode();
     }
 
-    GameScene* game() const { return dynamic_cast<GameScene*>(driver_.scene()); }
-    HallLayer* hall() const { return game() ? game()->getHallLayer() : nullptr; }
-    hostkit::Node* homePanel() const {
-        return hall() ? hall()->childByTag(HallLayer::kHomePanelTag) : nullptr;
-    }
     GPoker::GameTableUI* table() const {
         GameLayer* panel = game() ? game()->getGameLayer() : nullptr;
         return panel ? dynamic_cast<GPoker::GameTableUI*>(panel->childByName(GameLayer::kTableName))
                      : nullptr;
     }
-    // Taps the node of that name below parent ("": parent itself).
-    void tap(hostkit::Node* parent, const std::string& name) {
-        hostkit::Node* node = parent && !name.empty() ? parent->findByName(name) : parent;
-        ASSERT_NE(node, nullptr) << name;
-        driver_.tap(hktest::FrameDriver::centreOf(node));
-        driver_.step();
-    }
     // A button of the table's own panel (the seats hold pictures of the same names).
     void tapButton(const std::string& name) {
         hostkit::Node* panel = table() ? table()->findByName("base") : nullptr;
-        tap(panel ? panel->childByName(name) : nullptr, "");
+        tap(panel ? panel->childByName(name) : nullptr);
     }
-    std::string text(const char* key) { return db_.getText2(key, "Text_China"); }
     GamePromptLayer* namedPrompt(const char* name) const {
         return dynamic_cast<GamePromptLayer*>(driver_.scene()->childByName(name));
-    }
-    std::string promptText() const {
-        auto* p = dynamic_cast<GamePromptLayer*>(
-            driver_.scene()->childByTag(GamePromptLayer::kPromptTag));
-        return p && p->getContentText() ? p->getContentText()->text() : "<none>";
     }
     static void press(GamePromptLayer* prompt, const char* button) {
         auto* b = dynamic_cast<hostkit::Button*>(prompt->findByName(button));
@@ -145,23 +104,13 @@ protected:
     // Cy's two-seat room of `rounds` on server 0, joined by ann through the home panel's join
     // dialog; cy has seen her sit down. The room number.
     std::string joinCysRoom(int rounds = 10) {
-        EXPECT_TRUE(cy_.connect(servers_->gamePort(0)));
-        cy_.account = "cy";
-        EXPECT_TRUE(cy_.send(MSG_LOGIN, "cy", "name,cy,pass,pw-cy"));
+        EXPECT_TRUE(rawLogin(cy_, "cy", 0));
         Answer a;
-        EXPECT_TRUE(cy_.receiveId(MSG_LOGIN_OK, a));
-        EXPECT_TRUE(cy_.send(MSG_CREATE_ROOM, "cy",
-                             "GameNumber," + std::to_string(rounds) +
-                                 ",SelectHorse,0,HorseSuit,4,HorsePoint,10,RoomMode,1,head,"
-                                 "http://127.0.0.1/c.png"));
-        EXPECT_TRUE(cy_.receiveId(MSG_CREATE_ROOM_OK, a));
+        EXPECT_TRUE(e2etest::rawCreate(cy_, e2etest::roomFields(rounds, 1), a));
         const std::string room = a.value("roomNumber");
         tap(homePanel(), "jiaru");
         driver_.step(30);
-        JoinGameLayer* join = nullptr;
-        for (hostkit::Node* c : homePanel()->children())
-            if (auto* j = dynamic_cast<JoinGameLayer*>(c); j != nullptr && j->isVisible())
-                join = j;
+        JoinGameLayer* join = visibleChild<JoinGameLayer>(homePanel());
         EXPECT_NE(join, nullptr);
         if (join == nullptr)
             return room;
@@ -246,15 +195,8 @@ protected:
     void extendFinishedRoom(bool annExtends);
     void closeWithMoreQueued(int closing);
 
-    hktest::FrameDriver driver_;
-    CCSceneList scenes_;
-    CCConfig config_;
-    cPlayer player_;
-    DBConfig db_;
     cIndexManger index_;
-    std::unique_ptr<LocalServers> servers_;
     RawClient cy_;
-    RecordingScene* login_ = nullptr;
 };
 
 TEST_F(TableLeaveE2E, LeavingBeforeTheFirstDealReturnsToTheHall) {
@@ -407,7 +349,7 @@ void TableLeaveE2E::extendFinishedRoom(bool annExtends) {
         hostkit::Node* extend = result->findByName("fangjianxufei");
         ASSERT_NE(extend, nullptr);
         ASSERT_TRUE(extend->isVisible());
-        tap(extend, "");
+        tap(extend);
         ASSERT_TRUE(cy_.receiveId(MSG_PLAYER_EXTENDED, a));
         EXPECT_EQ(a.value("Account"), "ann");
         ASSERT_TRUE(driver_.pumpUntil([&] {

@@ -13,6 +13,7 @@
 #include "GUI/XMessagebox.h"
 #include "GameTable/GPoker/GameTableLogic.h"
 #include "Interface/RoomLogic.h"
+#include "ServerFixture.h"
 #include "hostkit/files/Settings.h"
 #include "hostkit/scene/Director.h"
 #include "hostkit/ui/Containers.h"
@@ -44,81 +45,33 @@ using localserver::LocalServers;
 using servertest::RawClient;
 using tabletest::arrangementText;
 using tabletest::cards;
-using tabletest::text;
 using Lines = std::vector<std::string>;
 
-RoomLogic& logic() {
-    return *RoomLogic::getSingletonPtr();
-}
+using e2etest::CreateDialog;
+using e2etest::deckOf;
+using e2etest::logic;
 
 // Three hands that arrange as back, middle, front = cards 0-4, 5-9, 10-12 (in row order).
 const char* const kAnn = "AS KS QS JS 10S 9H 9D 5C 5H 4H 3C 2C 7D";
 const char* const kBob = "2D 3D 4D 5D 6D 8C 8H 8S KC KH AC QH 9C";
 const char* const kBot = "2S 3S 4S 6H 7H JH QC JC 10C 10D 7C 6C 4C";
 
-std::vector<localserver::Card> deckOf(const std::vector<std::string>& hands) {
-    std::vector<localserver::Card> deck;
-    for (const std::string& h : hands)
-        for (const POKER& c : cards(h))
-            deck.push_back(localserver::Card{c.point, c.suit});
-    return deck;
-}
-
-// The create dialog: registers the own seat of the room it made.
-class CreateDialog : public RoomEventMessage {
-public:
-    int InGameRoom(Levels* room) override {
-        number = room->getStrValue("roomNumber");
-        Singleton<cPlayer>::mSingleton->insertMySeatNum(number, number, "Nick-ann",
-                                                        room->getIntValue("SeatNum"), 0);
-        return 1;
-    }
-    std::string number;
-};
-
-class TableRoundE2E : public ::testing::Test {
+class TableRoundE2E : public e2etest::ServerFixture {
 protected:
     void SetUp() override {
         login_ = nullptr;
-        Singleton<cAutoFun>::mSingleton->clear();
-        hostkit::Settings::get().setBool("CloseSocket", false);
         hostkit::clearMessageBoxes();
-        scenes_.setSceneMaker(CCSceneList::SceneId_Login, [this] {
-            login_ = hostkit::create<roomtest::RecordingScene>();
-            return login_;
-        });
-        scenes_.setSceneMaker(CCSceneList::SceneId_Game,
-                              [] { return hostkit::create<roomtest::RecordingScene>(); });
-        ASSERT_TRUE(db_.LoadAutoSpript("Script/DBConfigAuto.txt"));
-        ASSERT_TRUE(db_.LoadHttpUpAutoSpript("DBHttpUpConfigAuto.txt"));
-        scenes_.witchScene(CCSceneList::SceneId_Game, false);
-        driver_.step();
-        logic().initHallMessage();
+        ASSERT_NO_FATAL_FAILURE(prepare());
+        enterRecordingGameScene();
 
-        servers_ = std::make_unique<LocalServers>();
-        std::string error;
-        ASSERT_TRUE(servers_->start(&error)) << error;
-        for (const char* name : {"ann", "bob"}) {
-            localserver::AccountInfo info;
-            info.account = name;
-            info.password = std::string("pw-") + name;
-            info.nickname = std::string("Nick-") + name;
-            info.cards = 10;
-            info.gold = 500;
-            servers_->addAccount(info);
-        }
-        player_.setAccount("ann");
-        player_.setPid("Nick-ann");
-        player_.setPassword("pw-ann");
+        ASSERT_NO_FATAL_FAILURE(startServers());
+        addAccounts({"ann", "bob"}, 10, 500);
+        takeAnnsLogin();
         player_.setHeadUrl("http://127.0.0.1/ann.png");
     }
     void TearDown() override {
         table_logic_.reset();
-        config_.clear();
-        servers_->stop();
-        Singleton<cAutoFun>::mSingleton->clear();
-        XMessagebox::destroyInstance();
-        db_.setDialogRoot(nullptr);
+        ServerFixture::TearDown();
         logic().clearMode();
     }
 
@@ -133,12 +86,7 @@ protected:
         logic().setIsHorse(0);
         logic().setHorseSuit(4);
         logic().setHorsePoint(10);
-        auto* server = new Levels();
-        server->insert("IPv4", "127.0.0.1");
-        server->insert("PORT", servers_->gamePort(0));
-        config_.setRequestedClose(true);
-        EXPECT_NE(config_.CilentOL("127.0.0.1", servers_->gamePort(0)), nullptr);
-        config_.setCurrentGameSrv(server);
+        EXPECT_NE(connectTo(0), nullptr);
         EXPECT_EQ(logic().InGameSrv(), 1);
         EXPECT_TRUE(pumpUntil([&] { return !created.number.empty(); }));
         EXPECT_TRUE(index_.SaveIndex("ann", "3", created.number, false, "NULL", 1, "NULL",
@@ -147,16 +95,6 @@ protected:
         table_logic_ = std::make_unique<GPoker::GameTableLogic>(&table_, 4);
         table_logic_->loadUser(false);
         return created.number;
-    }
-    bool pumpUntil(const std::function<bool()>& pred) {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (!pred()) {
-            if (std::chrono::steady_clock::now() > end)
-                return false;
-            driver_.stepMicros(0);
-            std::this_thread::yield();
-        }
-        return true;
     }
     bool seen(const std::string& line) {
         return pumpUntil([&] { return table_.saw(line); });
@@ -181,15 +119,7 @@ protected:
         return group ? group->getStrValue("Data") : "<no round>";
     }
 
-    hktest::TestFolder folder_;
-    hktest::FrameDriver driver_;
-    CCSceneList scenes_;
-    CCConfig config_;
-    cPlayer player_;
-    DBConfig db_;
     cIndexManger index_;
-    std::unique_ptr<LocalServers> servers_;
-    roomtest::RecordingScene* login_ = nullptr;
     tabletest::RecordingTable table_;
     std::unique_ptr<GPoker::GameTableLogic> table_logic_;
 };
@@ -202,16 +132,9 @@ TEST_F(TableRoundE2E, TwoRoundsAgainstTheServers) {
 
     // Bob sits at logical seat 1 (view 1), a bot at seat 2 (view 3 of a three-seat table).
     RawClient bob;
-    ASSERT_TRUE(bob.connect(servers_->gamePort(0)));
-    bob.account = "bob";
-    ASSERT_TRUE(bob.send(MSG_LOGIN, "bob", "name,bob,pass,pw-bob"));
+    ASSERT_TRUE(rawLogin(bob, "bob", 0));
     servertest::Answer a;
-    ASSERT_TRUE(bob.receiveId(MSG_LOGIN_OK, a));
-    ASSERT_TRUE(bob.send(MSG_JOIN_ROOM, "bob",
-                         "roomNumber," + room +
-                             ",roomPassword,0,head,http://127.0.0.1/b.png,"
-                             "RoomMode,2"));
-    ASSERT_TRUE(bob.receiveId(MSG_JOIN_ROOM_OK, a));
+    ASSERT_TRUE(e2etest::rawJoin(bob, room, 2, a));
     ASSERT_TRUE(seen("ShowInvitation 1"));
     EXPECT_EQ(table_.take(),
               (Lines{"addUser 1 bob Nick-bob 0 state1", "setSelfReady 0", "ShowInvitation 1"}));
@@ -248,7 +171,7 @@ TEST_F(TableRoundE2E, TwoRoundsAgainstTheServers) {
         Lines calls = table_.take();
         calls.erase(std::remove(calls.begin(), calls.end(), "OperatorCardSuccess 3"), calls.end());
         EXPECT_EQ(calls, expected);
-        EXPECT_EQ(text(table_.lastDeal.cards), text(cards(own)));
+        EXPECT_EQ(tabletest::text(table_.lastDeal.cards), tabletest::text(cards(own)));
         EXPECT_EQ(table_.lastDeal.seat, 0);
         ASSERT_EQ(table_logic_->ownHand().size(), 13u);
         EXPECT_EQ(table_logic_->getGameNum(), round);
@@ -297,7 +220,7 @@ TEST_F(TableRoundE2E, TwoRoundsAgainstTheServers) {
                                 "showReadyButton 0"}));
         EXPECT_FALSE(table_logic_->isResultPending());
         ASSERT_EQ(table_.lastHands.size(), 3u);
-        EXPECT_EQ(text(table_.lastHands.at("ann").cards), text(rows));
+        EXPECT_EQ(tabletest::text(table_.lastHands.at("ann").cards), tabletest::text(rows));
         EXPECT_EQ(table_.lastHands.at("bob").seat, 1);
         EXPECT_EQ(table_.lastHands.at(bot).seat, 2);
 
