@@ -17,6 +17,7 @@
 #include "Scene/LoginAccountLayer.h"
 #include "Scene/LoginScene.h"
 #include "Scene/NoticeLayer.h"
+#include "ScriptFile.h"
 #include "hostkit/files/Files.h"
 #include "hostkit/files/Settings.h"
 #include "hostkit/scene/Director.h"
@@ -38,16 +39,7 @@
 namespace logintest {
 
 // A script file as the game stores one: CR LF line ends, "[OVER]" last, scrambled.
-inline std::string scriptBytes(const std::string& source) {
-    std::string text;
-    for (char c : source)
-        text += c == '\n' ? std::string("\r\n") : std::string(1, c);
-    text += "[OVER]";
-    tool::EncryptData key = keys::fileKey();
-    tool::aEncryptChar(reinterpret_cast<unsigned char*>(&text[0]), static_cast<int>(text.size()),
-                       &key);
-    return text;
-}
+using e2etest::scriptBytes;
 
 // "Server.ini" naming the login server at port, with two notice lines.
 inline std::string serverIni(int port, const std::string& version = "1.0.0") {

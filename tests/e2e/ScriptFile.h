@@ -1,6 +1,6 @@
 #pragma once
-// Writes a script file as the game stores one: CR LF line ends, "[OVER]" last, scrambled with
-// the file key; the folders on the way are made.
+// A script file as the game stores one: CR LF line ends, "[OVER]" last, scrambled with the file
+// key. putScript writes it, making the folders on the way.
 
 #include "Basic/EncryptKeys.h"
 #include "Basic/NKTToolsEncrypt.h"
@@ -13,7 +13,8 @@
 
 namespace e2etest {
 
-inline void putScript(const std::string& path, const std::string& source) {
+// The stored bytes of a script's source text.
+inline std::string scriptBytes(const std::string& source) {
     std::string text;
     for (char c : source)
         text += c == '\n' ? std::string("\r\n") : std::string(1, c);
@@ -21,6 +22,11 @@ inline void putScript(const std::string& path, const std::string& source) {
     tool::EncryptData key = keys::fileKey();
     tool::aEncryptChar(reinterpret_cast<unsigned char*>(&text[0]), static_cast<int>(text.size()),
                        &key);
+    return text;
+}
+
+inline void putScript(const std::string& path, const std::string& source) {
+    const std::string text = scriptBytes(source);
     std::filesystem::create_directories(std::filesystem::path(path).parent_path());
     ASSERT_TRUE(hostkit::Files::get().writeWhole(path, text.data(), text.size())) << path;
 }

@@ -104,6 +104,12 @@ inline bool rawJoin(servertest::RawClient& client, const std::string& room, int 
 
 // --- the table ---
 
+// Three hands that arrange as back, middle, front = cards 0-4, 5-9, 10-12 (in row order): a
+// straight flush, two pairs and a high card for ann.
+const char* const kAnn = "AS KS QS JS 10S 9H 9D 5C 5H 4H 3C 2C 7D";
+const char* const kBob = "2D 3D 4D 5D 6D 8C 8H 8S KC KH AC QH 9C";
+const char* const kBot = "2S 3S 4S 6H 7H JH QC JC 10C 10D 7C 6C 4C";
+
 // The servers' next deck: the hands in seat order, each dealt as written.
 inline std::vector<localserver::Card> deckOf(const std::vector<std::string>& hands) {
     std::vector<localserver::Card> deck;
@@ -229,6 +235,14 @@ protected:
         player_.setAccount("ann");
         player_.setPid("Nick-ann");
         player_.setPassword("pw-ann");
+    }
+    // prepare, the shipped configuration, Java's "requestPay" and the pay server's address: what
+    // a purchase goes through.
+    void preparePurchases(LevelManage& script, const std::string& payUrl) {
+        ASSERT_NO_FATAL_FAILURE(prepare());
+        ASSERT_NO_FATAL_FAILURE(useShippedConfig(script));
+        ASSERT_NO_FATAL_FAILURE(declareRequestPay());
+        ASSERT_NO_FATAL_FAILURE(setPayUrl(payUrl));
     }
     void addAccounts(std::initializer_list<const char*> names, int cards, int gold) {
         for (const char* name : names)

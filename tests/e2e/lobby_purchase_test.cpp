@@ -53,10 +53,7 @@ const char kOrder[] =
 class LobbyPurchaseE2E : public e2etest::ServerFixture {
 protected:
     void SetUp() override {
-        ASSERT_NO_FATAL_FAILURE(prepare());
-        ASSERT_NO_FATAL_FAILURE(useShippedConfig(configScript_));
-        ASSERT_NO_FATAL_FAILURE(e2etest::declareRequestPay());
-        ASSERT_NO_FATAL_FAILURE(e2etest::setPayUrl(pay_.url("/wxpayRequst")));
+        ASSERT_NO_FATAL_FAILURE(preparePurchases(configScript_, pay_.url("/wxpayRequst")));
         pay_.answer("/wxpayRequst", 200, kOrder);
 
         ASSERT_NO_FATAL_FAILURE(startServers());

@@ -47,12 +47,7 @@ using ::testing::HasSubstr;
 class PlayTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(db_.LoadAutoSpript("Script/DBConfigAuto.txt", false));
-        ASSERT_EQ(config_.setConfig(db_.getAutoSpript("Config")), 1);
-        e2etest::usePackScenes(scenes_);
-        scenes_.witchScene(CCSceneList::SceneId_Login, false);
-        driver_.step();
-        ASSERT_NE(driver_.scene(), nullptr);
+        ASSERT_NO_FATAL_FAILURE(e2etest::startAtThePackLogin(driver_, scenes_, config_, db_));
     }
     // What was printed since the last call.
     std::vector<std::string> take() {

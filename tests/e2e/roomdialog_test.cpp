@@ -108,6 +108,13 @@ protected:
     static EventControllerDispatcher& bus() {
         return *Singleton<EventControllerDispatcher>::mSingleton;
     }
+    // The test's servers and login again, with that many game servers.
+    void restartWith(int gameServers) {
+        TearDown();
+        localserver::ServerOptions options;
+        options.gameServers = gameServers;
+        start(options);
+    }
 
     // What the login chain leaves: the player store, the game-server table, the password.
     void logIn() {
@@ -243,10 +250,7 @@ INSTANTIATE_TEST_SUITE_P(TableSizes, CreateEachSize,
 
 // The only server of a type is connected straight away: no question to the hall.
 TEST_F(RoomDialogE2E, TheOnlyServerOfATypeIsConnectedWithoutAskingTheHall) {
-    TearDown();
-    localserver::ServerOptions one;
-    one.gameServers = 1;
-    start(one);
+    restartWith(1);
     CreateRoomLayer* dialog = openCreate(3);
     ASSERT_NE(dialog, nullptr);
     tap(dialog, "queding");
@@ -314,10 +318,7 @@ TEST_F(RoomDialogE2E, TheHorseCardIsPickedAndSent) {
     EXPECT_EQ(two->getHorsePicker(), nullptr) << "the option is off";
     two->removeFromParent();
 
-    TearDown();
-    localserver::ServerOptions one;
-    one.gameServers = 1;
-    start(one);
+    restartWith(1);
     CreateRoomLayer* dialog = openCreate(4);
     ASSERT_NE(dialog, nullptr);
     tap(dialog, "Image_9");
@@ -546,10 +547,7 @@ TEST_F(RoomDialogE2E, ARoomNumberThatIsNotAllDigitsIsRefused) {
 
 // A number with a leading zero is looked up by its decimal value's first two digits.
 TEST_F(RoomDialogE2E, ALeadingZeroIsLookedUpWithoutIt) {
-    TearDown();
-    localserver::ServerOptions three;
-    three.gameServers = 3; // server 2 serves two-seat rooms "12...."
-    start(three);
+    restartWith(3); // server 2 serves two-seat rooms "12...."
     JoinGameLayer* join = openJoin();
     type(join, "012345");
     ASSERT_TRUE(driver_.pumpUntil([&] { return tipTextOn(join->getKeypad()) == text("Error_4"); }));
@@ -662,6 +660,16 @@ protected:
         EXPECT_TRUE(driver_.pumpUntil([&] { return !game()->isScheduled(GameScene::kWaitKey); }));
         return panel;
     }
+    // Cy's three-seat room on server 1, joined by its number on the keypad: the entered panel.
+    GameLayer* joinCysRoom(servertest::RawClient& cy) {
+        const std::string room = rawRoom(cy, "cy", 1, 2);
+        JoinGameLayer* join = openJoin();
+        type(join, room);
+        return enteredPanel();
+    }
+    static GPoker::GameTableUI* tableOf(GameLayer* panel) {
+        return dynamic_cast<GPoker::GameTableUI*>(panel->childByName(GameLayer::kTableName));
+    }
 };
 
 // The owner creates a four-seat room of 20 rounds with the ace of spades as horse card.
@@ -691,8 +699,7 @@ TEST_F(TablePanelE2E, TheCreatedRoomsPanelShowsNumberModeRoundsHorseCardBatteryA
     EXPECT_EQ(v.battery, 64);
     EXPECT_EQ(v.network, "game/Wifi.png");
     EXPECT_FALSE(panel->findByName("jushu")->isVisible());
-    EXPECT_NE(dynamic_cast<GPoker::GameTableUI*>(panel->childByName(GameLayer::kTableName)),
-              nullptr);
+    EXPECT_NE(tableOf(panel), nullptr);
 
     // The device changes; the panel follows at its next 5 s refresh.
     reportDevice(3, 30);
@@ -766,7 +773,7 @@ TEST_F(TablePanelE2E, TenRoundsThroughTheShowdownAndTheRoundResultToTheFinalResu
     GameLayer* panel = enteredPanel();
     ASSERT_NE(panel, nullptr);
     hostkit::RefPtr<GameLayer> keep(panel);
-    auto* table = dynamic_cast<GPoker::GameTableUI*>(panel->childByName(GameLayer::kTableName));
+    auto* table = tableOf(panel);
     ASSERT_NE(table, nullptr);
     GPoker::GameTableLogic* controller = table->getController();
     ASSERT_NE(controller, nullptr);
@@ -882,7 +889,7 @@ protected:
         GameLayer* panel = enteredPanel();
         if (panel == nullptr)
             return nullptr;
-        table_ = dynamic_cast<GPoker::GameTableUI*>(panel->childByName(GameLayer::kTableName));
+        table_ = tableOf(panel);
         EXPECT_NE(table_, nullptr);
         if (table_ == nullptr)
             return nullptr;
@@ -912,10 +919,7 @@ protected:
         GPoker::CompareUI* replayed = nullptr;
         EXPECT_TRUE(driver_.pumpUntil([&] {
             GameLayer* panel = game() ? game()->getGameLayer() : nullptr;
-            auto* table =
-                panel
-                    ? dynamic_cast<GPoker::GameTableUI*>(panel->childByName(GameLayer::kTableName))
-                    : nullptr;
+            auto* table = panel ? tableOf(panel) : nullptr;
             replayed = table ? table->getShowdown() : nullptr;
             return replayed != nullptr;
         })) << "back at the table";
@@ -1045,12 +1049,9 @@ TEST_F(TablePanelE2E, QuickChatAndVoiceMessagesThroughTheTable) {
     settings.setBool("RECORD", true);
     GPoker::ChatLayer::resetChatTime();
     servertest::RawClient cy;
-    const std::string room = rawRoom(cy, "cy", 1, 2);
-    JoinGameLayer* join = openJoin();
-    type(join, room);
-    GameLayer* panel = enteredPanel();
+    GameLayer* panel = joinCysRoom(cy);
     ASSERT_NE(panel, nullptr);
-    auto* table = dynamic_cast<GPoker::GameTableUI*>(panel->childByName(GameLayer::kTableName));
+    GPoker::GameTableUI* table = tableOf(panel);
     ASSERT_NE(table, nullptr);
 
     // Quick chat: the panel's own button (the seats' bubbles share its name).
@@ -1157,12 +1158,9 @@ TEST_F(TablePanelE2E, LeavingWhileAVoicePlaysGivesTheEffectsBack) {
     settings.setBool("_SOUND_", true);
     settings.setBool("_SOUND_VOL", true);
     servertest::RawClient cy;
-    const std::string room = rawRoom(cy, "cy", 1, 2);
-    JoinGameLayer* join = openJoin();
-    type(join, room);
-    GameLayer* panel = enteredPanel();
+    GameLayer* panel = joinCysRoom(cy);
     ASSERT_NE(panel, nullptr);
-    auto* table = dynamic_cast<GPoker::GameTableUI*>(panel->childByName(GameLayer::kTableName));
+    GPoker::GameTableUI* table = tableOf(panel);
     ASSERT_NE(table, nullptr);
     gotyeapi::GotyeAPI& sdk = gotyeapi::GotyeAPI::get();
     gotyeapi::GotyeMessage link;
@@ -1193,10 +1191,7 @@ TEST_F(TablePanelE2E, LeavingWhileAVoicePlaysGivesTheEffectsBack) {
 // the new table's voice button has signed up with the voice SDK, which keeps hearing it.
 TEST_F(TablePanelE2E, APanelOpenedOverAnotherKeepsItsVoiceButton) {
     servertest::RawClient cy;
-    const std::string room = rawRoom(cy, "cy", 1, 2);
-    JoinGameLayer* join = openJoin();
-    type(join, room);
-    GameLayer* old = enteredPanel();
+    GameLayer* old = joinCysRoom(cy);
     ASSERT_NE(old, nullptr);
     game()->OpenGameLayer();
     GameLayer* panel = game()->getGameLayer();
@@ -1217,10 +1212,7 @@ TEST_F(TablePanelE2E, APanelOpenedOverAnotherKeepsItsVoiceButton) {
 // at the end of that frame, not under the handler.
 TEST_F(TablePanelE2E, APanelClosedInsideAMessageHandlerLastsUntilTheHandlerReturns) {
     servertest::RawClient cy;
-    const std::string room = rawRoom(cy, "cy", 1, 2);
-    JoinGameLayer* join = openJoin();
-    type(join, room);
-    GameLayer* panel = enteredPanel();
+    GameLayer* panel = joinCysRoom(cy);
     ASSERT_NE(panel, nullptr);
     const int kClosingId = 424242; // an id nothing else handles
     bool handled = false;
@@ -1231,7 +1223,7 @@ TEST_F(TablePanelE2E, APanelClosedInsideAMessageHandlerLastsUntilTheHandlerRetur
         EXPECT_EQ(game()->getGameLayer(), nullptr);
         EXPECT_EQ(panel->parent(), nullptr);
         EXPECT_FALSE(panel->isRunning());
-        auto* table = dynamic_cast<GPoker::GameTableUI*>(panel->childByName(GameLayer::kTableName));
+        auto* table = tableOf(panel);
         EXPECT_NE(table, nullptr);
         EXPECT_NE(table ? table->getController() : nullptr, nullptr);
         EXPECT_FALSE(panel->isScheduled(GameLayer::kBatteryKey)) << "its timers stopped";

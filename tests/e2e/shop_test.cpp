@@ -65,10 +65,7 @@ const char kBobsCode[] = "123456";
 class ShopE2E : public e2etest::ServerFixture {
 protected:
     void SetUp() override {
-        ASSERT_NO_FATAL_FAILURE(prepare());
-        ASSERT_NO_FATAL_FAILURE(useShippedConfig(configScript_));
-        ASSERT_NO_FATAL_FAILURE(e2etest::declareRequestPay());
-        ASSERT_NO_FATAL_FAILURE(e2etest::setPayUrl(pay_.url("/wxpayRequst")));
+        ASSERT_NO_FATAL_FAILURE(preparePurchases(configScript_, pay_.url("/wxpayRequst")));
 
         ASSERT_NO_FATAL_FAILURE(startServers());
         servers_->addAccount(e2etest::accountOf("ann", 5, 1000));

@@ -56,12 +56,11 @@ using tabletest::cards;
 
 using e2etest::CreateDialog;
 using e2etest::deckOf;
+using e2etest::kAnn;
+using e2etest::kBob;
+using e2etest::kBot;
 using e2etest::logic;
 
-// A straight flush, two pairs and a high card: back, middle and front.
-const char* const kAnn = "AS KS QS JS 10S 9H 9D 5C 5H 4H 3C 2C 7D";
-const char* const kBob = "2D 3D 4D 5D 6D 8C 8H 8S KC KH AC QH 9C";
-const char* const kBot = "2S 3S 4S 6H 7H JH QC JC 10C 10D 7C 6C 4C";
 // Thirteen points of mixed suits: the dragon, special type 4.
 const char* const kDragon = "AS KH QD JC 10S 9H 8D 7C 6S 5H 4D 3C 2S";
 const char* const kBobAfterDragon = "KS QS JS 9S 8S 7S 5S 4S 3S AH QH JH 10H";
@@ -200,6 +199,23 @@ protected:
     bool loading() const {
         return driver_.scene()->childByTag(LoadingLayer::kLoadingTag) != nullptr;
     }
+    // Game server 0 answers the next arrangement with that refusal.
+    void refuseTheNextArrangement(int id) {
+        localserver::Hook refuse;
+        refuse.action = localserver::HookAction::Replace;
+        refuse.replies = {localserver::Packet{"ann", id, localserver::kNoBody, ""}};
+        refuse.uses = 1;
+        servers_->setHook(0, MSG_ARRANGE, refuse);
+    }
+    // The special-hand dialog the offer opened, confirmed.
+    void confirmTheSpecialHand() {
+        GPoker::SpecialCardUI* dialog = nullptr;
+        for (Node* child : ui_->children())
+            if (auto* d = dynamic_cast<GPoker::SpecialCardUI*>(child))
+                dialog = d;
+        ASSERT_NE(dialog, nullptr);
+        ASSERT_TRUE(tap(dialog->findByName("base")->findByName("queding")));
+    }
     // Arranges the own hand kAnn through the screen: the straight flush by its hint into the
     // back row, the two pairs by theirs into the middle by a tap, the front row by itself.
     void arrangeAnn() {
@@ -276,11 +292,7 @@ TEST_F(TableArrangeE2E, TheDealIsFannedSelectedHintedRefusedArrangedAndSubmitted
 }
 
 TEST_F(TableArrangeE2E, ARefusedArrangementKeepsTheScreenForAnotherTry) {
-    localserver::Hook refuse;
-    refuse.action = localserver::HookAction::Replace;
-    refuse.replies = {localserver::Packet{"ann", MSG_ARRANGE_REFUSED, localserver::kNoBody, ""}};
-    refuse.uses = 1;
-    servers_->setHook(0, MSG_ARRANGE, refuse);
+    refuseTheNextArrangement(MSG_ARRANGE_REFUSED);
     playToTheDeal({kAnn, kBob, kBot});
     driver_.advance(1.5);
     arrangeAnn();
@@ -309,12 +321,7 @@ TEST_F(TableArrangeE2E, ASpecialHandIsTakenFromItsOffer) {
               "game/paixing13.png");
 
     ASSERT_TRUE(tap(offer));
-    GPoker::SpecialCardUI* dialog = nullptr;
-    for (Node* child : ui_->children())
-        if (auto* d = dynamic_cast<GPoker::SpecialCardUI*>(child))
-            dialog = d;
-    ASSERT_NE(dialog, nullptr);
-    ASSERT_TRUE(tap(dialog->findByName("base")->findByName("queding")));
+    ASSERT_NO_FATAL_FAILURE(confirmTheSpecialHand());
     EXPECT_TRUE(loading());
     ASSERT_TRUE(servers_->awaitReceived(0, MSG_ARRANGE, 1));
     // The hand as dealt, split 3, 5 and 5, with its type.
@@ -371,11 +378,7 @@ TEST_F(TableArrangeE2E, TwoRefusalsThenTheArrangementIsTaken) {
     for (const auto& refusal : refusals) {
         const int id = refusal.first;
         const char* const key = refusal.second;
-        localserver::Hook refuse;
-        refuse.action = localserver::HookAction::Replace;
-        refuse.replies = {localserver::Packet{"ann", id, localserver::kNoBody, ""}};
-        refuse.uses = 1;
-        servers_->setHook(0, MSG_ARRANGE, refuse);
+        refuseTheNextArrangement(id);
         ASSERT_TRUE(tap(submit()));
         ASSERT_TRUE(driver_.pumpUntil(
             [&] { return holdsText(table_->childByName("Tag_commontip"), text(key)); }));
@@ -404,22 +407,13 @@ TEST_F(TableArrangeE2E, WithTheLinkClosedTheSubmissionShowsNoWait) {
 }
 
 TEST_F(TableArrangeE2E, ARefusedSpecialHandLeavesTheRowsToArrange) {
-    localserver::Hook refuse;
-    refuse.action = localserver::HookAction::Replace;
-    refuse.replies = {localserver::Packet{"ann", MSG_ARRANGE_REFUSED, localserver::kNoBody, ""}};
-    refuse.uses = 1;
-    servers_->setHook(0, MSG_ARRANGE, refuse);
+    refuseTheNextArrangement(MSG_ARRANGE_REFUSED);
     playToTheDeal({kDragon, kBobAfterDragon, kBotAfterDragon});
     driver_.advance(1.5);
     Node* offer = ui_->getBase()->findByName("specialCard");
     ASSERT_TRUE(offer->isVisible());
     ASSERT_TRUE(tap(offer));
-    GPoker::SpecialCardUI* dialog = nullptr;
-    for (Node* child : ui_->children())
-        if (auto* d = dynamic_cast<GPoker::SpecialCardUI*>(child))
-            dialog = d;
-    ASSERT_NE(dialog, nullptr);
-    ASSERT_TRUE(tap(dialog->findByName("base")->findByName("queding")));
+    ASSERT_NO_FATAL_FAILURE(confirmTheSpecialHand());
     ASSERT_TRUE(driver_.pumpUntil(
         [&] { return holdsText(table_->childByName("Tag_commontip"), text("GAME_5")); }));
     EXPECT_FALSE(loading());

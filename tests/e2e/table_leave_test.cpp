@@ -161,14 +161,9 @@ protected:
     // arrangement screen sends it), and the round's scores reach ann's table; then the round
     // result panel and the final result screen follow on the manual clock.
     GPoker::GPokerResultUI* playTheOnlyRound() {
-        // Back, middle, front = cards 0-4, 5-9, 10-12.
-        const char* const cyHand = "2D 3D 4D 5D 6D 8C 8H 8S KC KH AC QH 9C";
-        const char* const annHand = "AS KS QS JS 10S 9H 9D 5C 5H 4H 3C 2C 7D";
-        std::vector<localserver::Card> deck;
-        for (const char* hand : {cyHand, annHand})
-            for (const POKER& c : cards(hand))
-                deck.push_back(localserver::Card{c.point, c.suit});
-        EXPECT_TRUE(servers_->setNextDeck(deck));
+        const char* const cyHand = e2etest::kBob;
+        const char* const annHand = e2etest::kAnn;
+        EXPECT_TRUE(servers_->setNextDeck(e2etest::deckOf({cyHand, annHand})));
         startRound();
         EXPECT_TRUE(cy_.send(MSG_ARRANGE, "cy", arrangementText(cards(cyHand)), 2));
         LevelManage own;

@@ -49,12 +49,10 @@ using Lines = std::vector<std::string>;
 
 using e2etest::CreateDialog;
 using e2etest::deckOf;
+using e2etest::kAnn;
+using e2etest::kBob;
+using e2etest::kBot;
 using e2etest::logic;
-
-// Three hands that arrange as back, middle, front = cards 0-4, 5-9, 10-12 (in row order).
-const char* const kAnn = "AS KS QS JS 10S 9H 9D 5C 5H 4H 3C 2C 7D";
-const char* const kBob = "2D 3D 4D 5D 6D 8C 8H 8S KC KH AC QH 9C";
-const char* const kBot = "2S 3S 4S 6H 7H JH QC JC 10C 10D 7C 6C 4C";
 
 class TableRoundE2E : public e2etest::ServerFixture {
 protected:

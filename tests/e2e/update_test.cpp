@@ -54,12 +54,7 @@ std::string entry(int n, const std::string& url, const std::string& file,
 class UpdateTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(db_.LoadAutoSpript("Script/DBConfigAuto.txt", false));
-        ASSERT_EQ(config_.setConfig(db_.getAutoSpript("Config")), 1);
-        e2etest::usePackScenes(scenes_);
-        scenes_.witchScene(CCSceneList::SceneId_Login, false);
-        driver_.step();
-        ASSERT_NE(driver_.scene(), nullptr);
+        ASSERT_NO_FATAL_FAILURE(e2etest::startAtThePackLogin(driver_, scenes_, config_, db_));
         std::string error;
         ASSERT_TRUE(server_.start(0, &error)) << error;
         bar_ = hostkit::create<hostkit::LoadingBar>();

@@ -414,6 +414,17 @@ protected:
         return stepUntil(driver, [&] { return ev.ended; });
     }
     std::string lastLine(const Events& ev) const { return ev.lines.empty() ? "" : ev.lines.back(); }
+    // An old "f.bin", and a server that holds the new one after its first 4000 bytes.
+    void holdTheNewFileHalfWay() {
+        driver.folder().write("f.bin", "old");
+        server.answer("/f.bin", 200, body);
+        server.holdAfter("/f.bin", 4000);
+    }
+    // "f.bin" as it was: the old copy, and no part of the new one.
+    void expectTheOldFile() {
+        EXPECT_EQ(driver.folder().read("f.bin"), "old");
+        EXPECT_FALSE(driver.folder().has("f.bin.tmp"));
+    }
 
     hktest::FrameDriver driver;
     hktest::HttpTestServer server;
@@ -463,15 +474,12 @@ TEST_F(DownloaderTest, AFailedOrBrokenDownloadLeavesTheOldFile) {
         if (c.internal) {
             EXPECT_EQ(ev.errorInternal, c.internal);
         }
-        EXPECT_EQ(driver.folder().read("f.bin"), "old");
-        EXPECT_FALSE(driver.folder().has("f.bin.tmp"));
+        expectTheOldFile();
     }
 }
 
 TEST_F(DownloaderTest, ACancelledDownloadEndsWithItsErrorAndLeavesTheOldFile) {
-    driver.folder().write("f.bin", "old");
-    server.answer("/f.bin", 200, body);
-    server.holdAfter("/f.bin", 4000);
+    holdTheNewFileHalfWay();
     Events ev;
     auto d = make(ev);
     auto task = d->createDownloadFileTask(server.url("/f.bin"), "f.bin", "f");
@@ -482,8 +490,7 @@ TEST_F(DownloaderTest, ACancelledDownloadEndsWithItsErrorAndLeavesTheOldFile) {
     ASSERT_TRUE(wait(ev));
     server.release("/f.bin");
     EXPECT_EQ(lastLine(ev), "error " + std::to_string(Downloader::kErrorCancelled));
-    EXPECT_EQ(driver.folder().read("f.bin"), "old");
-    EXPECT_FALSE(driver.folder().has("f.bin.tmp"));
+    expectTheOldFile();
     EXPECT_FALSE(d->cancelTask(task->id));
 }
 
@@ -569,14 +576,11 @@ TEST_F(DownloaderTest, ARedirectOffHttpFailsAndLeavesTheOldFile) {
     d->createDownloadFileTask(server.url("/f.bin"), "f.bin");
     ASSERT_TRUE(wait(ev));
     EXPECT_EQ(lastLine(ev), "error " + std::to_string(Downloader::kErrorNetwork));
-    EXPECT_EQ(driver.folder().read("f.bin"), "old");
-    EXPECT_FALSE(driver.folder().has("f.bin.tmp"));
+    expectTheOldFile();
 }
 
 TEST_F(DownloaderTest, ADestroyedDownloaderNeverCallsBack) {
-    driver.folder().write("f.bin", "old");
-    server.answer("/f.bin", 200, body);
-    server.holdAfter("/f.bin", 4000);
+    holdTheNewFileHalfWay();
     Events ev;
     auto d = make(ev);
     d->createDownloadFileTask(server.url("/f.bin"), "f.bin");
@@ -586,14 +590,11 @@ TEST_F(DownloaderTest, ADestroyedDownloaderNeverCallsBack) {
     driver.step(2);
     server.release("/f.bin");
     EXPECT_FALSE(ev.ended);
-    EXPECT_EQ(driver.folder().read("f.bin"), "old");
-    EXPECT_FALSE(driver.folder().has("f.bin.tmp"));
+    expectTheOldFile();
 }
 
 TEST_F(DownloaderTest, ShutdownDropsADownloadHalfWayAndLeavesTheOldFile) {
-    driver.folder().write("f.bin", "old");
-    server.answer("/f.bin", 200, body);
-    server.holdAfter("/f.bin", 4000);
+    holdTheNewFileHalfWay();
     Events ev;
     auto d = make(ev);
     d->createDownloadFileTask(server.url("/f.bin"), "f.bin");
@@ -602,8 +603,7 @@ TEST_F(DownloaderTest, ShutdownDropsADownloadHalfWayAndLeavesTheOldFile) {
     server.release("/f.bin");
     driver.step(3);
     EXPECT_FALSE(ev.ended);
-    EXPECT_EQ(driver.folder().read("f.bin"), "old");
-    EXPECT_FALSE(driver.folder().has("f.bin.tmp"));
+    expectTheOldFile();
     // The path is free again for a later download.
     server.answer("/g.bin", 200, "new");
     d->createDownloadFileTask(server.url("/g.bin"), "f.bin", "again");

@@ -78,6 +78,22 @@ struct LayoutCase {
     std::vector<Lookup> lookups;
 };
 
+// Each lookup of the root finds a widget of its kind.
+void checkLookups(const LayoutNode& root, const std::vector<Lookup>& lookups) {
+    for (size_t i = 0; i < lookups.size(); ++i) {
+        const LayoutNode* node = follow(root, lookups[i].path);
+        ASSERT_NE(node, nullptr) << "lookup " << i;
+        EXPECT_EQ(node->kind, lookups[i].kind) << "lookup " << i;
+    }
+}
+// The same, in the case's layout file.
+void checkLookups(const LayoutCase& c) {
+    SCOPED_TRACE(c.file);
+    auto description = hostkit::loadLayoutDescription(c.file);
+    ASSERT_NE(description, nullptr);
+    checkLookups(description->root, c.lookups);
+}
+
 TEST(CommonDialogLayouts, HoldEveryWidgetTheDialogsLookUp) {
     hktest::FrameDriver driver;
     const std::vector<LayoutCase> cases = {
@@ -148,16 +164,8 @@ TEST(CommonDialogLayouts, HoldEveryWidgetTheDialogsLookUp) {
           {{tagged(5), below("btnOK")}, LayoutKind::Button},
           {{tagged(5), below("btnRand")}, LayoutKind::Button}}},
     };
-    for (const LayoutCase& c : cases) {
-        SCOPED_TRACE(c.file);
-        auto description = hostkit::loadLayoutDescription(c.file);
-        ASSERT_NE(description, nullptr);
-        for (size_t i = 0; i < c.lookups.size(); ++i) {
-            const LayoutNode* node = follow(description->root, c.lookups[i].path);
-            ASSERT_NE(node, nullptr) << "lookup " << i;
-            EXPECT_EQ(node->kind, c.lookups[i].kind) << "lookup " << i;
-        }
-    }
+    for (const LayoutCase& c : cases)
+        ASSERT_NO_FATAL_FAILURE(checkLookups(c));
 }
 
 // The home panel looks its buttons up as direct children where it binds them so, and the two
@@ -195,11 +203,7 @@ TEST(HomePanelLayout, HoldsEveryWidgetThePanelLooksUp) {
         {at(menu, below("bangzhu")), LayoutKind::Button},
         {at(menu, below("chongzhi")), LayoutKind::Button},
     };
-    for (size_t i = 0; i < lookups.size(); ++i) {
-        const LayoutNode* node = follow(description->root, lookups[i].path);
-        ASSERT_NE(node, nullptr) << "lookup " << i;
-        EXPECT_EQ(node->kind, lookups[i].kind) << "lookup " << i;
-    }
+    ASSERT_NO_FATAL_FAILURE(checkLookups(description->root, lookups));
     // The panel replays frames 1 to 105.
     ASSERT_TRUE(description->timeline.has_value());
     EXPECT_GE(description->timeline->frameCount, 106);
@@ -260,16 +264,8 @@ TEST(ShopLayouts, HoldEveryWidgetTheShopDialogsLookUp) {
     for (int d = 0; d <= 9; ++d)
         cases[2].lookups.push_back(
             {{tagged(5), tagged(1), child(std::to_string(d))}, LayoutKind::Button});
-    for (const LayoutCase& c : cases) {
-        SCOPED_TRACE(c.file);
-        auto description = hostkit::loadLayoutDescription(c.file);
-        ASSERT_NE(description, nullptr);
-        for (size_t i = 0; i < c.lookups.size(); ++i) {
-            const LayoutNode* node = follow(description->root, c.lookups[i].path);
-            ASSERT_NE(node, nullptr) << "lookup " << i;
-            EXPECT_EQ(node->kind, c.lookups[i].kind) << "lookup " << i;
-        }
-    }
+    for (const LayoutCase& c : cases)
+        ASSERT_NO_FATAL_FAILURE(checkLookups(c));
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // up, as the class they are looked up as; and the pictures the dialogs load are in the pack.
 
 #include "support/FrameDriver.h"
+#include "support/LayoutLookups.h"
 
 #include "hostkit/files/Files.h"
 #include "hostkit/ui/Button.h"
@@ -21,18 +22,11 @@ namespace {
 
 using hostkit::Node;
 
-// A path of names below the root (each searched in the subtree of the one before; a number
-// in brackets is a child tag) and the class the widget must be.
-struct Lookup {
-    std::vector<std::string> path;
-    std::function<bool(Node*)> is;
-};
+using hktest::kind;
+using hktest::Lookup;
 
-template <class T>
-std::function<bool(Node*)> kind() {
-    return [](Node* n) { return dynamic_cast<T*>(n) != nullptr; };
-}
-
+// Each step a name searched in the subtree of the one before; a number in brackets is a child
+// tag.
 Node* follow(Node* root, const std::vector<std::string>& path) {
     Node* at = root;
     for (const std::string& step : path) {
@@ -83,16 +77,8 @@ TEST(RoomDialogLayouts, HoldEveryWidgetTheDialogsLookUp) {
         cases.back().second.push_back(
             {{"base", "jiarufangjian", std::to_string(d)}, kind<hostkit::Button>()});
 
-    for (const auto& [file, lookups] : cases) {
-        SCOPED_TRACE(file);
-        hostkit::RefPtr<Node> root(hostkit::LayoutLoader::load(file));
-        ASSERT_NE(root.get(), nullptr);
-        for (const Lookup& l : lookups) {
-            Node* node = follow(root.get(), l.path);
-            ASSERT_NE(node, nullptr) << l.path.back();
-            EXPECT_TRUE(l.is(node)) << l.path.back();
-        }
-    }
+    for (const auto& [file, lookups] : cases)
+        ASSERT_NO_FATAL_FAILURE(hktest::checkLookups(file, lookups, follow));
 }
 
 TEST(RoomDialogLayouts, PicturesTheDialogsLoadAreInThePack) {

@@ -2,6 +2,7 @@
 // up, as the class they are looked up as; and the pictures they load are in the pack.
 
 #include "support/FrameDriver.h"
+#include "support/LayoutLookups.h"
 
 #include "hostkit/files/Files.h"
 #include "hostkit/scene/Sprite.h"
@@ -22,18 +23,10 @@ namespace {
 
 using hostkit::Node;
 
-// A path of direct children below the root and the class the widget must be; a leading "*"
-// searches the whole subtree for that step.
-struct Lookup {
-    std::vector<std::string> path;
-    std::function<bool(Node*)> is;
-};
+using hktest::kind;
+using hktest::Lookup;
 
-template <class T>
-std::function<bool(Node*)> kind() {
-    return [](Node* n) { return dynamic_cast<T*>(n) != nullptr; };
-}
-
+// Each step a direct child; a leading "*" searches the whole subtree for that step.
 Node* follow(Node* root, const std::vector<std::string>& path) {
     Node* at = root;
     for (const std::string& step : path) {
@@ -117,16 +110,8 @@ TEST(ResultLayouts, HoldEveryWidgetTheScreensLookUp) {
     }
 
     for (const auto& [file, lookups] : std::vector<std::pair<const char*, std::vector<Lookup>>>{
-             {"Game05.csb", final}, {"Game04.csb", round}, {"Game03.csb", showdown}}) {
-        SCOPED_TRACE(file);
-        hostkit::RefPtr<Node> root(hostkit::LayoutLoader::load(file));
-        ASSERT_NE(root.get(), nullptr);
-        for (const Lookup& l : lookups) {
-            Node* node = follow(root.get(), l.path);
-            ASSERT_NE(node, nullptr) << l.path.back();
-            EXPECT_TRUE(l.is(node)) << l.path.back();
-        }
-    }
+             {"Game05.csb", final}, {"Game04.csb", round}, {"Game03.csb", showdown}})
+        ASSERT_NO_FATAL_FAILURE(hktest::checkLookups(file, lookups, follow));
     // The shot plays frames 0 to 40 of the showdown's timeline.
     hostkit::Timeline* timeline = hostkit::LayoutLoader::loadTimeline("Game03.csb");
     ASSERT_NE(timeline, nullptr);
