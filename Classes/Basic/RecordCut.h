@@ -157,6 +157,20 @@ inline size_t count(std::string_view text, char c) {
         };
         __m128i counters = zero;
         unsigned blocks = 0;
+        // Four blocks a round while they last: a round adds at most 4 to a counter.
+        for (; at + 64 <= n; at += 64) {
+            const auto hits = [&](size_t offset) {
+                return _mm_cmpeq_epi8(
+                    _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at + offset)), pattern);
+            };
+            counters = _mm_sub_epi8(counters, _mm_add_epi8(_mm_add_epi8(hits(0), hits(16)),
+                                                           _mm_add_epi8(hits(32), hits(48))));
+            if ((blocks += 4) >= 252) {
+                sum(counters);
+                counters = zero;
+                blocks = 0;
+            }
+        }
         for (; at + 16 <= n; at += 16) {
             const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at));
             counters = _mm_sub_epi8(counters, _mm_cmpeq_epi8(bytes, pattern));
