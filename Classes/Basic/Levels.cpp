@@ -156,8 +156,8 @@ bool Levels::readTokens(std::string_view text, size_t readable, const uint32_t* 
         return size == 0;
     }
     // Room for as many pairs as the commas allow, so the map is made once.
-    EntryMap& entries = ensureMap();
-    entries.reserve((count + 1) / 2);
+    entries_.emplace((count + 1) / 2);
+    EntryMap& entries = *entries_;
     const bool obfuscated = obfuscate_ != 0;
     size_t start = 0;
     size_t next = 0;

@@ -84,6 +84,8 @@ public:
 
     // Not defaulted: a value-initialised map would zero its room first.
     RecordMap() noexcept {}
+    // With room for count entries.
+    explicit RecordMap(size_type count) { grow(count); }
     ~RecordMap() { release(); }
     RecordMap(const RecordMap&) = delete;
     RecordMap& operator=(const RecordMap&) = delete;
