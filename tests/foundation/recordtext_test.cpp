@@ -238,6 +238,62 @@ TEST(RecordText, ManagerReaderCutsAsTheStringFunctions) {
     }
 }
 
+// Keys and values of every length around the sixteen bytes kept inside an entry, empty tokens and
+// repeated keys, read alone and as a group at the front, in the middle and at the very end of a
+// manager's text (where less follows a token to copy from): all cut as the string functions cut.
+TEST(RecordText, RecordReaderCutsAsTheStringFunctions) {
+    std::mt19937 random(23);
+    const auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+    for (int i = 0; i < 4000; ++i) {
+        std::string text;
+        for (int t = pick(12); t > 0; --t) {
+            const int length = pick(6) == 0 ? 0 : 1 + pick(20);
+            text += std::string(static_cast<size_t>(length), static_cast<char>('a' + pick(3)));
+            if (t > 1 || pick(5) == 0) {
+                text += ",";
+            }
+        }
+        Pairs expected;
+        bool expectedOk = true;
+        for (std::string rest = text; !rest.empty();) {
+            const std::string key = jumpString(rest, ',');
+            if (rest.empty()) {
+                expectedOk = false;
+                break;
+            }
+            if (!expected.emplace(key, jumpString(rest, ',')).second) {
+                expectedOk = false;
+                break;
+            }
+        }
+        for (const bool hidden : {false, true}) {
+            Levels r;
+            r.setObfuscate(hidden);
+            ASSERT_EQ(expectedOk, r.setBuffer(text.c_str(), BUFFER_TEXT)) << text;
+            ASSERT_EQ(expected, pairsOf(r)) << text;
+            // No pair read, no map.
+            ASSERT_EQ(expected.empty(), r.entries() == nullptr) << text;
+            if (text.find_first_of("[]=") != std::string::npos) {
+                continue;
+            }
+            for (const char* around : {"%", "[x=1,2]%", "%[y=3,4]", "[x=1,2]%[y=3,4]"}) {
+                std::string managerText = around;
+                managerText.replace(managerText.find('%'), 1, "[g=" + text + "]");
+                LevelManage m;
+                m.setObfuscate(hidden);
+                ASSERT_EQ(expectedOk, m.setBuffer(managerText.c_str(), true, BUFFER_TEXT))
+                    << managerText;
+                // A refused group is not kept.
+                const Levels* g = m.getLevels("g");
+                ASSERT_EQ(expectedOk, g != nullptr) << managerText;
+                if (g != nullptr) {
+                    ASSERT_EQ(expected, pairsOf(*g)) << managerText;
+                }
+            }
+        }
+    }
+}
+
 // The sixteen-byte scanning and the word scanning find the same bytes.
 TEST(RecordText, WideAndWordScanningAgree) {
     std::mt19937 random(5);
