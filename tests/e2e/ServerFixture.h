@@ -2,7 +2,8 @@
 // What the e2e tests against the stand-in servers share: a fixture with the frame driver, the
 // scene list (a recording scene behind the login id), the configuration, the player, the pack's
 // scripts and the servers, with the tear-down that leaves no link, handler or dialog behind;
-// the accounts they sign in with; raw players on a game server; and the pay address.
+// the accounts they sign in with; raw players on a game server; the table tests' hands and
+// create dialog; and the pay address.
 
 #include "Basic/LevelManage.h"
 #include "Basic/Levels.h"
@@ -77,9 +78,11 @@ inline bool rawLogin(servertest::RawClient& client, int port, const std::string&
            client.receiveId(MSG_LOGIN_OK, a);
 }
 
+// A room without horse card, as the create request's horse fields.
+const char kNoHorse[] = "SelectHorse,0,HorseSuit,4,HorsePoint,10";
+
 // The create request's fields: rounds, the horse card, the seat count's mode (1 to 3), a head.
-inline std::string roomFields(int rounds, int roomMode,
-                              const std::string& horse = "SelectHorse,0,HorseSuit,4,HorsePoint,10",
+inline std::string roomFields(int rounds, int roomMode, const std::string& horse = kNoHorse,
                               const std::string& head = "http://127.0.0.1/c.png") {
     return "GameNumber," + std::to_string(rounds) + "," + horse + ",RoomMode," +
            std::to_string(roomMode) + ",head," + head;

@@ -173,8 +173,7 @@ protected:
     }
     // Cy's room on a game server from a raw client; its number.
     std::string rawRoom(servertest::RawClient& owner, const std::string& account, int server,
-                        int roomMode,
-                        const std::string& horse = "SelectHorse,0,HorseSuit,4,HorsePoint,10") {
+                        int roomMode, const std::string& horse = e2etest::kNoHorse) {
         EXPECT_TRUE(rawLogin(owner, account, server));
         servertest::Answer a;
         EXPECT_TRUE(e2etest::rawCreate(owner, e2etest::roomFields(10, roomMode, horse), a));
@@ -660,11 +659,15 @@ protected:
         EXPECT_TRUE(driver_.pumpUntil([&] { return !game()->isScheduled(GameScene::kWaitKey); }));
         return panel;
     }
-    // Cy's three-seat room on server 1, joined by its number on the keypad: the entered panel.
-    GameLayer* joinCysRoom(servertest::RawClient& cy) {
-        const std::string room = rawRoom(cy, "cy", 1, 2);
+    // Cy's three-seat room on server 1 (`room` gets its number), joined by its number on the
+    // keypad: the entered panel.
+    GameLayer* joinCysRoom(servertest::RawClient& cy, const std::string& horse = e2etest::kNoHorse,
+                           std::string* room = nullptr) {
+        const std::string number = rawRoom(cy, "cy", 1, 2, horse);
+        if (room != nullptr)
+            *room = number;
         JoinGameLayer* join = openJoin();
-        type(join, room);
+        type(join, number);
         return enteredPanel();
     }
     static GPoker::GameTableUI* tableOf(GameLayer* panel) {
@@ -722,10 +725,8 @@ TEST_F(TablePanelE2E, TheCreatedRoomsPanelShowsNumberModeRoundsHorseCardBatteryA
 TEST_F(TablePanelE2E, TheJoinedRoomsPanelTakesTheHorseCardFromTheSeat) {
     reportDevice(0, 100);
     servertest::RawClient cy;
-    const std::string room = rawRoom(cy, "cy", 1, 2, "SelectHorse,1,HorseSuit,3,HorsePoint,10");
-    JoinGameLayer* join = openJoin();
-    type(join, room);
-    GameLayer* panel = enteredPanel();
+    std::string room;
+    GameLayer* panel = joinCysRoom(cy, "SelectHorse,1,HorseSuit,3,HorsePoint,10", &room);
     ASSERT_NE(panel, nullptr);
     const PanelView v = viewOf(panel);
     EXPECT_EQ(v.room, room);
@@ -740,11 +741,8 @@ TEST_F(TablePanelE2E, TheJoinedRoomsPanelTakesTheHorseCardFromTheSeat) {
 // Without a horse card in the room the panel shows none.
 TEST_F(TablePanelE2E, ARoomWithoutHorseCardShowsNone) {
     servertest::RawClient cy;
-    const std::string room = rawRoom(cy, "cy", 1, 2);
     player_.setHorseCard("S14.png"); // left by an earlier room
-    JoinGameLayer* join = openJoin();
-    type(join, room);
-    GameLayer* panel = enteredPanel();
+    GameLayer* panel = joinCysRoom(cy);
     ASSERT_NE(panel, nullptr);
     const PanelView v = viewOf(panel);
     EXPECT_EQ(v.texts, (std::vector<std::string>{"模式:", "3人", "局数:", "10局"}));
@@ -761,12 +759,7 @@ TEST_F(TablePanelE2E, ARoomWithoutHorseCardShowsNone) {
 TEST_F(TablePanelE2E, TenRoundsThroughTheShowdownAndTheRoundResultToTheFinalResult) {
     config_.setPingSuspended(true);
     // The screenshot is of the visible area, which needs the game's design resolution.
-    hostkit::Director& director = hostkit::Director::get();
-    hostkit::View view;
-    view.name = "test";
-    view.frameSize = hostkit::Size(1136, 640);
-    director.setView(view);
-    director.setDesignResolution(1136, 640, hostkit::ResolutionPolicy::ShowAll);
+    hktest::useGameScreen();
     CreateRoomLayer* dialog = openCreate(2);
     ASSERT_NE(dialog, nullptr);
     tap(dialog, "queding");

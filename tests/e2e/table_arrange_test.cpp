@@ -82,12 +82,7 @@ protected:
     void SetUp() override {
         hostkit::Settings::get().setBool("_SOUND_VOL", true);
         hostkit::clearMessageBoxes();
-        hostkit::Director& director = hostkit::Director::get();
-        hostkit::View view;
-        view.name = "test";
-        view.frameSize = hostkit::Size(1136, 640);
-        director.setView(view);
-        director.setDesignResolution(1136, 640, hostkit::ResolutionPolicy::ShowAll);
+        hktest::useGameScreen();
         ASSERT_NO_FATAL_FAILURE(prepare());
         enterRecordingGameScene();
 

@@ -82,6 +82,15 @@ protected:
             return std::nullopt;
         return results_.front();
     }
+    // A check whose question is answered with the download, which fails: no package to install.
+    void downloadThePackageAndSeeItFail() {
+        run();
+        ASSERT_NE(prompt(), nullptr);
+        driver_.tapNode("Button_2");
+        ASSERT_TRUE(hktest::stepUntil(driver_, [&] { return !results_.empty(); }));
+        EXPECT_EQ(results_, std::vector<Ret>{Ret::RET_PACKAGE_FAILED});
+        EXPECT_EQ(check_->getMasterPath(), "");
+    }
     GamePromptLayer* prompt() const {
         return dynamic_cast<GamePromptLayer*>(
             driver_.scene()->childByTag(GamePromptLayer::kPromptTag));
@@ -316,12 +325,7 @@ TEST_F(UpdateTest, APackageThatDoesNotMatchItsDigestIsNotHandedOn) {
     ASSERT_TRUE(server_.setManifestFromScript(
         manifest("13", "", server_.url("/pkg/game-3.apk"),
                  "FileMD5=" + UpdateServer::digestOf("genuine") + ";\n")));
-    run();
-    ASSERT_NE(prompt(), nullptr);
-    driver_.tapNode("Button_2");
-    ASSERT_TRUE(hktest::stepUntil(driver_, [&] { return !results_.empty(); }));
-    EXPECT_EQ(results_, std::vector<Ret>{Ret::RET_PACKAGE_FAILED});
-    EXPECT_EQ(check_->getMasterPath(), "");
+    ASSERT_NO_FATAL_FAILURE(downloadThePackageAndSeeItFail());
     EXPECT_EQ(driver_.folder().read("game-3.apk"), "the package of an earlier download");
     EXPECT_FALSE(driver_.folder().has(FileDonwCheck::stagingName("game-3.apk")));
 }
@@ -330,12 +334,7 @@ TEST_F(UpdateTest, APackageThatFailsOrHasNoPlainNameReportsTwo) {
     for (const std::string& url : {server_.url("/pkg/missing.apk"), server_.url("/pkg/")}) {
         SCOPED_TRACE(url);
         ASSERT_TRUE(server_.setManifestFromScript(manifest("15", "", url)));
-        run();
-        ASSERT_NE(prompt(), nullptr);
-        driver_.tapNode("Button_2");
-        ASSERT_TRUE(hktest::stepUntil(driver_, [&] { return !results_.empty(); }));
-        EXPECT_EQ(results_, std::vector<Ret>{Ret::RET_PACKAGE_FAILED});
-        EXPECT_EQ(check_->getMasterPath(), "");
+        ASSERT_NO_FATAL_FAILURE(downloadThePackageAndSeeItFail());
         driver_.advance(1);
         check_->removeFromParent();
         check_ = nullptr;

@@ -10,12 +10,8 @@
 namespace lobbytest {
 
 inline hostkit::Scene* startScene(hktest::FrameDriver& driver) {
+    hktest::useGameScreen();
     hostkit::Director& director = hostkit::Director::get();
-    hostkit::View view;
-    view.name = "test";
-    view.frameSize = hostkit::Size(1136, 640);
-    director.setView(view);
-    director.setDesignResolution(1136, 640, hostkit::ResolutionPolicy::ShowAll);
     hostkit::Settings::get().reload();
     director.runFirstScene(hostkit::create<hostkit::Scene>());
     driver.step();

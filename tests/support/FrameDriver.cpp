@@ -128,4 +128,13 @@ std::vector<std::string> FrameDriver::javaCalls() const {
     return hktest::javaCalls();
 }
 
+void useGameScreen() {
+    Director& director = Director::get();
+    View view;
+    view.name = "test";
+    view.frameSize = Size(1136, 640);
+    director.setView(view);
+    director.setDesignResolution(1136, 640, ResolutionPolicy::ShowAll);
+}
+
 } // namespace hktest

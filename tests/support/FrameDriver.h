@@ -66,4 +66,7 @@ private:
     hostkit::Micros frame_;
 };
 
+// The game's screen: a 1136 x 640 view, and the same design resolution shown whole.
+void useGameScreen();
+
 } // namespace hktest

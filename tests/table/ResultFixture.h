@@ -24,12 +24,7 @@ public:
                                               "CLEAR.GAME.NUM.EVENT", "GAMEINFO.SCORE"};
 
     void SetUp() override {
-        hostkit::Director& director = hostkit::Director::get();
-        hostkit::View view;
-        view.name = "test";
-        view.frameSize = hostkit::Size(1136, 640);
-        director.setView(view);
-        director.setDesignResolution(1136, 640, hostkit::ResolutionPolicy::ShowAll);
+        hktest::useGameScreen();
         TableTest::SetUp();
         auto* java = new Levels();
         java->insert("javaStr", kJavaClass);

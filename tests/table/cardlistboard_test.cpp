@@ -28,12 +28,8 @@ std::string text(const std::vector<POKER>& cards) {
 class CardListBoardTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        hktest::useGameScreen();
         hostkit::Director& director = hostkit::Director::get();
-        hostkit::View view;
-        view.name = "test";
-        view.frameSize = hostkit::Size(1136, 640);
-        director.setView(view);
-        director.setDesignResolution(1136, 640, hostkit::ResolutionPolicy::ShowAll);
         hostkit::Settings::get().reload();
         hostkit::Settings::get().setBool("_SOUND_VOL", true);
         director.runFirstScene(hostkit::create<hostkit::Scene>());

@@ -45,12 +45,7 @@ class CardUITest : public tabletest::TableTest {
 public:
     void SetUp() override {
         TableTest::SetUp();
-        hostkit::Director& director = hostkit::Director::get();
-        hostkit::View view;
-        view.name = "test";
-        view.frameSize = hostkit::Size(1136, 640);
-        director.setView(view);
-        director.setDesignResolution(1136, 640, hostkit::ResolutionPolicy::ShowAll);
+        hktest::useGameScreen();
         hostkit::Settings::get().setBool("_SOUND_VOL", true);
         ASSERT_TRUE(hostkit::loadSpriteSheet(GPoker::PokerCard::kSheet));
         player_.makeSeats()->insertPlayer(kOwn, "Ann", "http://h/acc1.png", 1, 0, true);
