@@ -523,12 +523,13 @@ int RoomLogic::onResumeAnswer(sMap* packet) {
     LevelManage* game = state ? state->getLevels("RoomGameState") : nullptr;
     const Levels* round = game ? game->getLevels("GameState") : nullptr;
     // A running room's state without its seats or its round cannot be entered: the room is
-    // taken as gone.
+    // taken as gone. Its final totals are shown before the room is forgotten, which clears them.
     if (seats == nullptr || round == nullptr) {
         raise(kRemoveLoading);
+        reconnectFailed();
         if (CCConfig* c = config())
             c->ResetData();
-        return reconnectFailed();
+        return 1;
     }
     if (cPlayer* p = player())
         p->setRoundALL(round->getIntValue("RoundCount"));

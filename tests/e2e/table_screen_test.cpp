@@ -23,6 +23,7 @@
 #include "GameTable/GPoker/CardListBoard.h"
 #include "GameTable/GPoker/CardUI.h"
 #include "GameTable/GPoker/GPokerPlayerInfoLayer.h"
+#include "GameTable/GPoker/GPokerResultUI.h"
 #include "GameTable/GPoker/GameResult.h"
 #include "GameTable/GPoker/GameTableUI.h"
 #include "GameTable/GPoker/ObjGPoker.h"
@@ -974,5 +975,296 @@ INSTANTIATE_TEST_SUITE_P(Connects, SlowResumeConnectE2E,
                          [](const ::testing::TestParamInfo<SlowConnect>& c) {
                              return std::string(c.param.name);
                          });
+
+// Where the link drops a second time on the way back to the room's round result.
+enum class Again { AtTheLogin, AtTheJoin, AtTheHandsRequest, InTheReplayedShowdown, OverTheResult };
+
+struct DropAgain {
+    const char* name;
+    Again when;
+    size_t handsRequests; // the requests for the round's hands and scores in all
+};
+
+void PrintTo(const DropAgain& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class TableReturnDropsAgainE2E : public TableReturnBase,
+                                 public ::testing::WithParamInterface<DropAgain> {
+protected:
+    // The server closes ann's link when the request of that id comes, once.
+    void closeOn(int id) {
+        Hook close;
+        close.action = HookAction::Close;
+        close.uses = 1;
+        servers_->setHook(0, id, close);
+    }
+    // Frames until a table shows the round's showdown, after that many hands requests.
+    GameTableUI* showdownAfter(size_t requests) {
+        EXPECT_TRUE(driver_.pumpUntil([&] {
+            return servers_->receivedCount(0, MSG_RESUME_SHOWDOWN) == requests &&
+                   table() != nullptr && table()->getShowdown() != nullptr;
+        })) << "the showdown again";
+        return table();
+    }
+};
+
+// A second loss anywhere on the road back (the login, the join, the request for the hands, the
+// replayed showdown, the round result shown again) starts the road over; the room comes back in
+// its round result once, with one request for the hands per table that came back.
+TEST_P(TableReturnDropsAgainE2E, TheRoadStartsOverAndTheRoundResultComesBack) {
+    const DropAgain c = GetParam();
+    GameTableUI* screen = seated();
+    ASSERT_NE(screen, nullptr);
+    hostkit::RefPtr<GameTableUI> keep(screen);
+    dealt(screen);
+    annArranges(screen);
+    cyArranges();
+    showdownThenResult(screen);
+    const size_t logins = servers_->receivedCount(0, MSG_LOGIN);
+    if (c.when == Again::AtTheLogin)
+        closeOn(MSG_LOGIN);
+    if (c.when == Again::AtTheJoin)
+        closeOn(MSG_JOIN_ROOM);
+    if (c.when == Again::AtTheHandsRequest)
+        closeOn(MSG_RESUME_SHOWDOWN);
+
+    ASSERT_NE(dropAndReturn(keep), nullptr);
+    hostkit::RefPtr<GameTableUI> back(showdownAfter(c.when == Again::AtTheHandsRequest ? 2 : 1));
+    ASSERT_NE(back, nullptr);
+    if (c.when == Again::InTheReplayedShowdown || c.when == Again::OverTheResult) {
+        if (c.when == Again::OverTheResult) {
+            showdownThenResult(back.get());
+            EXPECT_EQ(roundRows(back.get()), kRoundRows);
+        }
+        ASSERT_NE(dropAndReturn(back), nullptr);
+        back = showdownAfter(2);
+        ASSERT_NE(back, nullptr);
+    }
+    showdownThenResult(back.get());
+    EXPECT_EQ(roundRows(back.get()), kRoundRows);
+    sentBarrier();
+    driver_.step(5);
+    EXPECT_EQ(servers_->receivedCount(0, MSG_RESUME_SHOWDOWN), c.handsRequests);
+    EXPECT_EQ(table(), back.get()) << "one table came back and stays";
+    EXPECT_FALSE(config_.isPingSuspended());
+    EXPECT_TRUE(logic().GetGameSrvConnect());
+    EXPECT_EQ(logic().getReconnectFailures(), 0);
+    EXPECT_GE(servers_->receivedCount(0, MSG_LOGIN), logins + 2);
+    EXPECT_EQ(driver_.scene()->childByName(RoomLogic::kReconnectPrompt), nullptr);
+    advancePingsAnswered(0.5);
+    EXPECT_EQ(driver_.scene()->childByName(ReconnectLoading::kName), nullptr) << "faded out";
+    EXPECT_NE(game(), nullptr);
+    EXPECT_TRUE(hostkit::messageBoxes().empty());
+
+    // The room goes on from here.
+    auto* round = dynamic_cast<GPoker::GameResult*>(back->findByName("GameResult"));
+    ASSERT_NE(round, nullptr);
+    tap(round->getPanel()->childByName("queding"));
+    othersReady(false);
+    ASSERT_TRUE(driver_.pumpUntil([&] { return back->getArrangement() != nullptr; }))
+        << "the next deal";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Again, TableReturnDropsAgainE2E,
+    ::testing::Values(DropAgain{"AtTheLogin", Again::AtTheLogin, 1},
+                      DropAgain{"AtTheJoin", Again::AtTheJoin, 1},
+                      DropAgain{"AtTheHandsRequest", Again::AtTheHandsRequest, 2},
+                      DropAgain{"InTheReplayedShowdown", Again::InTheReplayedShowdown, 2},
+                      DropAgain{"OverTheResult", Again::OverTheResult, 2}),
+    [](const ::testing::TestParamInfo<DropAgain>& c) { return std::string(c.param.name); });
+
+// A seat record of cy's two-seat room as the game server writes it, with fields replaced.
+localserver::Fields seatFields(const std::string& seat, const std::string& nickname,
+                               const std::string& master, const localserver::Fields& changed = {}) {
+    localserver::Fields f = {
+        {"SeatNum", seat},       {"NickName", nickname},    {"head", "http://127.0.0.1:1/c.png"},
+        {"Master", master},      {"Online", "1"},           {"TotalPoint", "0"},
+        {"LastTotalPoint", "0"}, {"TRPToNow", "0"},         {"StartType", "0"},
+        {"SartType", "false"},   {"SelectHorse", "0"},      {"HorseSuit", "4"},
+        {"HorsePoint", "10"},    {"MchState", "1"},         {"RoundCount", "10"},
+        {"UserID", "1"},         {"strIPAddr", "127.0.0.1"}};
+    for (const auto& [key, value] : changed)
+        for (auto& field : f)
+            if (field.first == key)
+                field.second = value;
+    return f;
+}
+
+localserver::Groups roomSeats(const localserver::Fields& annChanged = {},
+                              const localserver::Fields& cyChanged = {}) {
+    return {{"cy", seatFields("0", "Nick-cy", "true", cyChanged)},
+            {"ann", seatFields("1", "Nick-ann", "false", annChanged)}};
+}
+
+localserver::Groups roomState(const localserver::Fields& changed = {}) {
+    localserver::Fields f = {{"RoundCount", "10"}, {"RoundIndex", "1"}, {"CurrGameState", "1"}};
+    for (const auto& [key, value] : changed)
+        for (auto& field : f)
+            if (field.first == key)
+                field.second = value;
+    return {{"GameState", f}};
+}
+
+enum class Resumed { Gone, AtTheTable };
+
+struct OddResume {
+    const char* name;
+    localserver::Managers answer;
+    Resumed outcome;
+};
+
+void PrintTo(const OddResume& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class OddResumeAnswerE2E : public TableReturnBase,
+                           public ::testing::WithParamInterface<OddResume> {};
+
+// The game server's resume answer comes without what the table needs (the seats, the round)
+// or with damaged fields: an answer that cannot be entered is taken as the room gone (the
+// overlay goes, the tip that the room is over, the hall stays, nothing more is asked); damaged
+// fields are read as they can be, and the table comes back without a fault.
+TEST_P(OddResumeAnswerE2E, TheRoadEndsOrTheTableComesBack) {
+    const OddResume c = GetParam();
+    GameTableUI* screen = seated();
+    ASSERT_NE(screen, nullptr);
+    hostkit::RefPtr<GameTableUI> keep(screen);
+    dealt(screen);
+    annArranges(screen);
+    Hook odd;
+    odd.action = HookAction::Replace;
+    odd.replies = {Packet{"ann", MSG_RESUME_ROOM, localserver::kManagersBody,
+                          localserver::managersText(c.answer)}};
+    odd.uses = 1;
+    servers_->setSendHook(0, MSG_RESUME_ROOM, odd);
+    const size_t joins = servers_->receivedCount(0, MSG_JOIN_ROOM);
+    keep.reset();
+    ASSERT_TRUE(servers_->dropClient(0, "ann"));
+    ASSERT_TRUE(
+        driver_.pumpUntil([&] { return servers_->receivedCount(0, MSG_JOIN_ROOM) == joins + 1; }));
+    if (c.outcome == Resumed::Gone) {
+        ASSERT_TRUE(driver_.pumpUntil([&] {
+            return hall() != nullptr && driver_.scene()->findByName("Tag_TipLayout") != nullptr;
+        })) << "the tip that the room is over";
+        EXPECT_EQ(table(), nullptr);
+        EXPECT_EQ(config_.getResumeAnswer(), nullptr);
+        EXPECT_EQ(player_.getLevel("userdb", "userdb")->getStrValue("SeatPos"), "-1");
+        sentBarrier();
+        advancePingsAnswered(1.0);
+        EXPECT_EQ(servers_->receivedCount(0, MSG_JOIN_ROOM), joins + 1) << "nothing more asked";
+        EXPECT_EQ(servers_->receivedCount(0, MSG_RESUME_ARRANGING), 0u);
+        EXPECT_NE(hall(), nullptr);
+    } else {
+        ASSERT_TRUE(driver_.pumpUntil([&] { return table() != nullptr; })) << "at the table";
+        hostkit::RefPtr<GameTableUI> back(table());
+        sentBarrier();
+        advancePingsAnswered(1.0);
+        EXPECT_EQ(table(), back.get());
+    }
+    EXPECT_EQ(driver_.scene()->childByName(ReconnectLoading::kName), nullptr);
+    EXPECT_EQ(driver_.scene()->childByName(RoomLogic::kReconnectPrompt), nullptr);
+    EXPECT_NE(game(), nullptr);
+    EXPECT_TRUE(hostkit::messageBoxes().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, OddResumeAnswerE2E,
+    ::testing::Values(
+        OddResume{"WithoutSeats", {{"RoomGameState", roomState()}}, Resumed::Gone},
+        OddResume{"WithoutState", {{"RoomSeatInfo", roomSeats()}}, Resumed::Gone},
+        OddResume{"WithoutRound",
+                  {{"RoomSeatInfo", roomSeats()}, {"RoomGameState", {{"Other", {{"a", "1"}}}}}},
+                  Resumed::Gone},
+        OddResume{
+            "SeatOutOfRange",
+            {{"RoomSeatInfo", roomSeats({}, {{"SeatNum", "7"}})}, {"RoomGameState", roomState()}},
+            Resumed::AtTheTable},
+        OddResume{
+            "NegativeOwnSeat",
+            {{"RoomSeatInfo", roomSeats({{"SeatNum", "-3"}})}, {"RoomGameState", roomState()}},
+            Resumed::AtTheTable},
+        OddResume{"SeatNotANumber",
+                  {{"RoomSeatInfo", roomSeats({{"SeatNum", "x"}}, {{"SeatNum", "x"}})},
+                   {"RoomGameState", roomState()}},
+                  Resumed::AtTheTable},
+        OddResume{
+            "UnknownGameState",
+            {{"RoomSeatInfo", roomSeats()}, {"RoomGameState", roomState({{"CurrGameState", "9"}})}},
+            Resumed::AtTheTable},
+        OddResume{
+            "DamagedRound",
+            {{"RoomSeatInfo", roomSeats()},
+             {"RoomGameState", roomState({{"RoundCount", "abc"}, {"RoundIndex", "99999999999"}})}},
+            Resumed::AtTheTable},
+        OddResume{"WithoutOwnSeat",
+                  {{"RoomSeatInfo", {{"cy", seatFields("0", "Nick-cy", "true")}}},
+                   {"RoomGameState", roomState()}},
+                  Resumed::AtTheTable}),
+    [](const ::testing::TestParamInfo<OddResume>& c) { return std::string(c.param.name); });
+
+// The room is dissolved while ann is away (she is offline, so she agrees): the game server then
+// answers her join with the room gone, and the road ends with the room's final totals over the
+// hall in their lost-link form, whose continue leaves the hall free; the room is forgotten.
+TEST_F(TableReturnE2E, TheRoomEndsWhileAwayAndItsFinalTotalsShow) {
+    GameTableUI* screen = seated();
+    ASSERT_NE(screen, nullptr);
+    hostkit::RefPtr<GameTableUI> keep(screen);
+    dealt(screen);
+    // The resume login is answered a second late: the room ends meanwhile.
+    Hook late;
+    late.delay = hostkit::kMicrosPerSecond;
+    late.uses = 1;
+    servers_->setHook(0, MSG_LOGIN, late);
+    const size_t logins = servers_->receivedCount(0, MSG_LOGIN);
+    const size_t joins = servers_->receivedCount(0, MSG_JOIN_ROOM);
+    keep.reset();
+    ASSERT_TRUE(servers_->dropClient(0, "ann"));
+    ASSERT_TRUE(
+        driver_.pumpUntil([&] { return servers_->receivedCount(0, MSG_LOGIN) == logins + 1; }));
+    ASSERT_TRUE(cy_.send(MSG_DISSOLVE, "cy"));
+    servertest::Answer done;
+    ASSERT_TRUE(cy_.receiveId(MSG_DISSOLVE_DONE, done));
+    ASSERT_FALSE(servers_->room(room_).has_value());
+    advancePingsAnswered(1.0);
+    const auto finalTotals = [&]() -> GPoker::GPokerResultUI* {
+        for (hostkit::Node* child : driver_.scene()->children())
+            if (auto* shown = dynamic_cast<GPoker::GPokerResultUI*>(child))
+                return shown;
+        return nullptr;
+    };
+    ASSERT_TRUE(driver_.pumpUntil([&] { return finalTotals() != nullptr; })) << "the final totals";
+    EXPECT_EQ(servers_->receivedCount(0, MSG_JOIN_ROOM), joins + 1);
+    GPoker::GPokerResultUI* final = finalTotals();
+    hostkit::RefPtr<GPoker::GPokerResultUI> keepFinal(final);
+    EXPECT_EQ(final->localZ(), GPoker::GPokerResultUI::kZOrder);
+    EXPECT_TRUE(final->getContinueButton()->isVisible());
+    EXPECT_FALSE(final->getLeaveButton()->isVisible());
+    EXPECT_FALSE(final->getRebuyButton()->isVisible());
+    Lines rows;
+    for (int k = 1; k <= 4; ++k) {
+        hostkit::Node* row = final->getRenderImg()
+                                 ->childByName("ImagePanel")
+                                 ->childByName("wanjia" + std::to_string(k));
+        if (row == nullptr || !row->isVisible())
+            continue;
+        auto* name = dynamic_cast<hostkit::Text*>(row->findByName("name"));
+        rows.push_back(name ? name->text() : "?");
+    }
+    EXPECT_EQ(rows.size(), 2u);
+    EXPECT_EQ(driver_.scene()->findByName("Tag_TipLayout"), nullptr);
+    EXPECT_NE(hall(), nullptr);
+    EXPECT_EQ(table(), nullptr);
+    EXPECT_EQ(player_.getLevel("userdb", "userdb")->getStrValue("TotalRoundPoint"), "0")
+        << "the room is forgotten";
+    advancePingsAnswered(0.5);
+    EXPECT_EQ(driver_.scene()->childByName(ReconnectLoading::kName), nullptr);
+    tap(final->getContinueButton());
+    EXPECT_EQ(finalTotals(), nullptr);
+    EXPECT_NE(hall(), nullptr);
+    EXPECT_EQ(logic().verifyReconnect(), -1) << "nothing held any more";
+    EXPECT_TRUE(hostkit::messageBoxes().empty());
+}
 
 } // namespace
