@@ -99,6 +99,15 @@ protected:
         addAccounts({kAccount}, 10, 0);
     }
 
+    // Erases a test handler when the frame that registered it ends, however it ends.
+    struct HandlerScope {
+        explicit HandlerScope(int id) : id_(id) {}
+        ~HandlerScope() { Singleton<cAutoFun>::mSingleton->erase(id_); }
+        HandlerScope(const HandlerScope&) = delete;
+        HandlerScope& operator=(const HandlerScope&) = delete;
+        int id_;
+    };
+
     // The login chain's result, by hand: 1000 and 1002 into the player store, 1003 and 1004
     // into the game-server table.
     void logIn() {
@@ -120,6 +129,8 @@ protected:
             answered = true;
             return 1;
         });
+        // The handler holds this frame's locals: it must not outlive them.
+        HandlerScope tableAnswer(MSG_SERVER_TABLE_ANSWER);
         ASSERT_EQ(config_.Sends(MSG_SERVER_TABLE, token), 1);
         ASSERT_TRUE(pumpUntil([&] { return answered; }));
         ASSERT_NE(config_.getAllGameSrvIPData(), nullptr);
@@ -160,6 +171,7 @@ protected:
             answered = true;
             return 1;
         });
+        HandlerScope loginAnswer(MSG_LOGIN_OK);
         Levels login;
         login.insert("name", kAccount);
         login.insert("pass", kPassword);
