@@ -396,6 +396,18 @@ int RoomLogic::ReconnectGameSrv(bool reconnect) {
     if (link == nullptr || p == nullptr)
         return 0;
     if (reconnect) {
+        // The link went while our login or join was unanswered: that try failed, so a server
+        // that drops every try ends at the prompt instead of being tried again for ever.
+        if (awaiting(kCheckTimer) || awaiting(kWaitTimer)) {
+            cancel(kCheckTimer);
+            cancel(kWaitTimer);
+            ++reconnectFailures_;
+            if (reconnectFailures_ >= 2) {
+                showReconnect(hostkit::Value(0));
+                return 1;
+            }
+            sleepBeforeRetry();
+        }
         const std::string room = NKTFormat("%d", verifyReconnect());
         p->setRoomNumber(room);
         roomNumber_ = room;
@@ -452,13 +464,16 @@ int RoomLogic::onResumeLogin(sMap* packet) {
     if (link == nullptr || p == nullptr || (answer.record && !answer.as<sLevelManage>()))
         return -1;
     link->setPingSuspended(false);
-    // The road got through: a later loss has its own quiet retry again.
-    reconnectFailures_ = 0;
     p->insert(static_cast<sLevelManage*>(answer.record.release()));
     if (p->getLevel("userdb", "userdb") == nullptr)
         return -1;
-    if (saturatedInt(roomNumber_, 0) > 0 && landJoinGameSrv(roomNumber_) == 0)
-        return -1;
+    if (saturatedInt(roomNumber_, 0) > 0) {
+        if (landJoinGameSrv(roomNumber_) == 0)
+            return -1;
+    } else {
+        // Nothing to join: the road got through, and a later loss has its own quiet retry.
+        reconnectFailures_ = 0;
+    }
     gameServerLogin_ = true;
     ReconnectLoading::remove(hostkit::Director::get().runningScene());
     return 1;
@@ -518,6 +533,8 @@ int RoomLogic::onResumeAnswer(sMap* packet) {
     Answer answer = unpack(packet);
     if (!answer.readable())
         return -1;
+    // The join was answered: the road got through, and a later loss has its own quiet retry.
+    reconnectFailures_ = 0;
     sLevelManage* state = answer.id == MSG_RESUME_ROOM ? answer.as<sLevelManage>() : nullptr;
     LevelManage* seats = state ? state->getLevels("RoomSeatInfo") : nullptr;
     LevelManage* game = state ? state->getLevels("RoomGameState") : nullptr;
@@ -812,6 +829,7 @@ int RoomLogic::onJoinAnswer(sMap* packet) {
     Answer answer = unpack(packet);
     if (!answer.readable())
         return -1;
+    reconnectFailures_ = 0;
     const int id = answer.id;
     if (id == MSG_JOIN_ROOM_OK) {
         LevelManage* seats = answer.as<LevelManage>();
@@ -851,6 +869,11 @@ void RoomLogic::armOnce(const char* key, void (RoomLogic::*expiry)(float)) {
                 (logic->*expiry)(dt);
         },
         kAnswerWait);
+}
+
+bool RoomLogic::awaiting(const char* key) {
+    hostkit::Scene* running = hostkit::Director::get().runningScene();
+    return running != nullptr && running->isScheduled(key);
 }
 
 void RoomLogic::cancel(const char* key) {

@@ -192,6 +192,8 @@ private:
     static bool connectTo(const Levels& server);
     void armOnce(const char* key, void (RoomLogic::*expiry)(float));
     void cancel(const char* key);
+    // Whether the wait of that key runs on the running scene.
+    static bool awaiting(const char* key);
 
     int reloginTries_ = 0;
     bool gameServerLogin_ = false;

@@ -1267,4 +1267,179 @@ TEST_F(TableReturnE2E, TheRoomEndsWhileAwayAndItsFinalTotalsShow) {
     EXPECT_TRUE(hostkit::messageBoxes().empty());
 }
 
+// A resume answer the server sends while the table shows (no join asked for it): the table
+// stays and the round goes on to its showdown and round result.
+class StrayResumeAnswerE2E : public TableReturnBase, public ::testing::WithParamInterface<int> {};
+
+TEST_P(StrayResumeAnswerE2E, TheTableStaysAndTheRoundGoesOn) {
+    const int id = GetParam();
+    GameTableUI* screen = seated();
+    ASSERT_NE(screen, nullptr);
+    hostkit::RefPtr<GameTableUI> keep(screen);
+    dealt(screen);
+    Packet stray{"ann", id, localserver::kNoBody, ""};
+    if (id == MSG_RESUME_ROOM) {
+        stray.bodyType = localserver::kManagersBody;
+        stray.body = localserver::managersText(
+            {{"RoomSeatInfo", roomSeats({{"MchState", "0"}}, {{"MchState", "0"}})},
+             {"RoomGameState", roomState()}});
+    }
+    const size_t logins = servers_->receivedCount(0, MSG_LOGIN);
+    ASSERT_TRUE(servers_->push(0, "ann", stray));
+    sentBarrier();
+    advancePingsAnswered(0.5);
+    EXPECT_EQ(table(), screen);
+    EXPECT_EQ(hall(), nullptr);
+    EXPECT_NE(screen->getArrangement(), nullptr);
+    annArranges(screen);
+    cyArranges();
+    showdownThenResult(screen);
+    EXPECT_EQ(roundRows(screen), kRoundRows);
+    EXPECT_EQ(table(), screen);
+    EXPECT_EQ(servers_->receivedCount(0, MSG_LOGIN), logins) << "no road was taken";
+    EXPECT_EQ(driver_.scene()->childByName(RoomLogic::kReconnectPrompt), nullptr);
+    EXPECT_TRUE(hostkit::messageBoxes().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Ids, StrayResumeAnswerE2E,
+                         ::testing::Values(MSG_RESUME_ROOM, MSG_RESUME_ROOM_GONE,
+                                           MSG_RESUME_ROOM_ENDED),
+                         [](const ::testing::TestParamInfo<int>& id) {
+                             return "Id" + std::to_string(id.param);
+                         });
+
+// The resume login is refused three times: the quiet retry, the countdown prompt, and after its
+// retry the prompt once more, counting from 60 again with retry disabled; its retry then leads
+// back to the table.
+TEST_F(TableReturnE2E, AThirdRefusalOpensTheCountdownAgain) {
+    GameTableUI* screen = seated();
+    ASSERT_NE(screen, nullptr);
+    hostkit::RefPtr<GameTableUI> keep(screen);
+    const size_t logins = servers_->receivedCount(0, MSG_LOGIN);
+    Hook refuse;
+    refuse.action = HookAction::Replace;
+    refuse.replies = {Packet{"ann", MSG_LOGIN_REFUSED, localserver::kNoBody, ""}};
+    refuse.uses = 3;
+    servers_->setHook(0, MSG_LOGIN, refuse);
+    keep.reset();
+    ASSERT_TRUE(servers_->dropClient(0, "ann"));
+    const std::string format = text("NO_25");
+    auto prompts = [&] {
+        std::vector<GamePromptLayer*> found;
+        for (hostkit::Node* child : driver_.scene()->children())
+            if (auto* p = dynamic_cast<GamePromptLayer*>(child))
+                found.push_back(p);
+        return found;
+    };
+    hostkit::RefPtr<GamePromptLayer> prompt;
+    for (int round = 1; round <= 2; ++round) {
+        ASSERT_TRUE(driver_.pumpUntil([&] {
+            return servers_->receivedCount(0, MSG_LOGIN) == logins + round + 1 &&
+                   !prompts().empty() && prompts().back() != prompt.get();
+        })) << "prompt "
+            << round;
+        sentBarrier();
+        driver_.step(2);
+        ASSERT_EQ(prompts().size(), 1u) << "one prompt at a time";
+        prompt = prompts().front();
+        EXPECT_EQ(prompt->name(), RoomLogic::kReconnectPrompt);
+        EXPECT_EQ(prompt->getContentText()->text(), NKTFormat(format.c_str(), 60));
+        auto* retry = dynamic_cast<hostkit::Button*>(prompt->findByName("Button_2"));
+        ASSERT_NE(retry, nullptr);
+        EXPECT_FALSE(retry->isEnabled());
+        driver_.advance(60.0);
+        EXPECT_EQ(prompt->getContentText()->text(), NKTFormat(format.c_str(), 0));
+        EXPECT_FALSE(retry->isEnabled());
+        driver_.advance(1.0);
+        ASSERT_TRUE(retry->isEnabled());
+        EXPECT_NE(game(), nullptr);
+        tap(retry);
+    }
+    ASSERT_TRUE(driver_.pumpUntil([&] { return table() != nullptr; })) << "back at the table";
+    hostkit::RefPtr<GameTableUI> back(table());
+    EXPECT_EQ(servers_->receivedCount(0, MSG_LOGIN), logins + 4);
+    ASSERT_TRUE(seatsShow({"Nick-a... 0", "hidden", "Nick-c... 0 owner", "hidden"}));
+    advancePingsAnswered(1.5);
+    EXPECT_TRUE(prompts().empty());
+    EXPECT_EQ(driver_.scene()->childByName(ReconnectLoading::kName), nullptr);
+    EXPECT_EQ(logic().getReconnectFailures(), 0);
+}
+
+struct Stall {
+    const char* name;
+    int id;       // the request the game server never answers
+    bool dropsIt; // it closes the link at each instead
+};
+
+void PrintTo(const Stall& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class StalledReturnE2E : public TableReturnBase, public ::testing::WithParamInterface<Stall> {};
+
+// A game server that never answers the resume login or the join: the road ends 10 s after the
+// request, at the login scene. One that closes the link at every try: one quiet try more, then
+// the connect prompt, whose yes (the server sound again) leads back to the table.
+TEST_P(StalledReturnE2E, TheRoadEndsOrAsks) {
+    const Stall c = GetParam();
+    GameTableUI* screen = seated();
+    ASSERT_NE(screen, nullptr);
+    hostkit::RefPtr<GameTableUI> keep(screen);
+    dealt(screen);
+    Hook stall;
+    stall.action = c.dropsIt ? HookAction::Close : HookAction::Withhold;
+    servers_->setHook(0, c.id, stall);
+    const size_t sent = servers_->receivedCount(0, c.id);
+    keep.reset();
+    ASSERT_TRUE(servers_->dropClient(0, "ann"));
+    if (!c.dropsIt) {
+        ASSERT_TRUE(
+            driver_.pumpUntil([&] { return servers_->receivedCount(0, c.id) == sent + 1; }));
+        advancePingsAnswered(9.5);
+        EXPECT_NE(game(), nullptr) << "still waiting";
+        if (c.id == MSG_LOGIN) {
+            EXPECT_NE(driver_.scene()->childByName(ReconnectLoading::kName), nullptr);
+        }
+        advancePingsAnswered(0.6);
+        ASSERT_TRUE(driver_.pumpUntil([&] { return driver_.scene() == login_; }))
+            << "the login scene";
+        EXPECT_TRUE(hostkit::Settings::get().getBool("CloseSocket", false));
+        EXPECT_EQ(servers_->receivedCount(0, c.id), sent + 1);
+        return;
+    }
+    GamePromptLayer* prompt = nullptr;
+    ASSERT_TRUE(driver_.pumpUntil([&] {
+        for (hostkit::Node* child : driver_.scene()->children())
+            if (auto* p = dynamic_cast<GamePromptLayer*>(child))
+                prompt = p;
+        return prompt != nullptr;
+    })) << "the connect prompt";
+    hostkit::RefPtr<GamePromptLayer> keepPrompt(prompt);
+    driver_.step(2);
+    EXPECT_EQ(servers_->receivedCount(0, c.id), sent + 2) << "one quiet try more";
+    EXPECT_EQ(prompt->getContentText()->text(), text("Question_8"));
+    auto* retry = dynamic_cast<hostkit::Button*>(prompt->findByName("Button_2"));
+    ASSERT_NE(retry, nullptr);
+    EXPECT_TRUE(retry->isEnabled());
+    EXPECT_NE(game(), nullptr);
+    servers_->clearHooks();
+    tap(retry);
+    ASSERT_TRUE(driver_.pumpUntil([&] { return table() != nullptr; })) << "back at the table";
+    hostkit::RefPtr<GameTableUI> back(table());
+    ASSERT_TRUE(driver_.pumpUntil([&] { return back->getArrangement() != nullptr; }))
+        << "the own deal again";
+    EXPECT_EQ(logic().getReconnectFailures(), 0);
+    advancePingsAnswered(0.5);
+    EXPECT_EQ(driver_.scene()->childByName(ReconnectLoading::kName), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Servers, StalledReturnE2E,
+                         ::testing::Values(Stall{"LoginNeverAnswered", MSG_LOGIN, false},
+                                           Stall{"JoinNeverAnswered", MSG_JOIN_ROOM, false},
+                                           Stall{"LinkClosedAtEveryLogin", MSG_LOGIN, true},
+                                           Stall{"LinkClosedAtEveryJoin", MSG_JOIN_ROOM, true}),
+                         [](const ::testing::TestParamInfo<Stall>& c) {
+                             return std::string(c.param.name);
+                         });
+
 } // namespace
