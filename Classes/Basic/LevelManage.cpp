@@ -128,9 +128,12 @@ bool LevelManage::readText(const char* text) {
             // without checks. Everything up to the text's NUL may be read.
             name = std::string_view(all.data() + at + 1, shape.equals - at - 1);
             padded = at + 1 + recordkey::Padded::kReadable <= all.size() + 1;
-            read = record->readTokens(
-                std::string_view(all.data() + shape.equals + 1, shape.close - shape.equals - 1),
-                all.size() - shape.equals, shape.commas, shape.commaCount);
+            const std::string_view pairs(all.data() + shape.equals + 1,
+                                         shape.close - shape.equals - 1);
+            const size_t readable = all.size() - shape.equals;
+            read = shape.inBits
+                       ? record->readTokens(pairs, readable, shape.commaBits)
+                       : record->readTokens(pairs, readable, shape.commas, shape.commaCount);
             next = shape.close + 1;
         } else {
             const std::string_view rest = all.substr(at);

@@ -146,30 +146,92 @@ bool Levels::readText(std::string_view text) {
     return readTokens(text, text.size(), commas, count);
 }
 
+namespace {
+
+// The commas of a record text in order: positions in an array, or one bit per byte.
+class CommaList {
+public:
+    CommaList(const uint32_t* at, size_t count) : at_(at), left_(count) {}
+    size_t pairRoom() const { return (left_ + 1) / 2; }
+    bool empty() const { return left_ == 0; }
+    size_t first() const { return at_[0]; }
+    bool hasSecond() const { return left_ > 1; }
+    size_t second() const { return at_[1]; }
+    void pop() {
+        ++at_;
+        --left_;
+    }
+
+private:
+    const uint32_t* at_;
+    size_t left_;
+};
+
+class CommaBits {
+public:
+    explicit CommaBits(uint64_t bits) : bits_(bits) {}
+    // (count() + 1) / 2 of a list that is not empty: a record mostly holds one or two pairs,
+    // told apart by clearing bits (without a popcount instruction the builtin is a call).
+    size_t pairRoom() const {
+        uint64_t rest = bits_ & (bits_ - 1);
+        rest &= rest - 1;
+        if (rest == 0) {
+            return 1;
+        }
+        rest &= rest - 1;
+        rest &= rest - 1;
+        if (rest == 0) {
+            return 2;
+        }
+        uint64_t v = bits_ - ((bits_ >> 1) & 0x5555555555555555ull);
+        v = (v & 0x3333333333333333ull) + ((v >> 2) & 0x3333333333333333ull);
+        v = (v + (v >> 4)) & 0x0F0F0F0F0F0F0F0Full;
+        return (static_cast<size_t>((v * 0x0101010101010101ull) >> 56) + 1) / 2;
+    }
+    bool empty() const { return bits_ == 0; }
+    size_t first() const { return static_cast<size_t>(__builtin_ctzll(bits_)); }
+    bool hasSecond() const { return (bits_ & (bits_ - 1)) != 0; }
+    size_t second() const { return static_cast<size_t>(__builtin_ctzll(bits_ & (bits_ - 1))); }
+    void pop() { bits_ &= bits_ - 1; }
+
+private:
+    uint64_t bits_;
+};
+
+} // namespace
+
 bool Levels::readTokens(std::string_view text, size_t readable, const uint32_t* commas,
                         size_t count) {
+    return readPairs(text, readable, CommaList(commas, count));
+}
+
+bool Levels::readTokens(std::string_view text, size_t readable, uint64_t commas) {
+    return readPairs(text, readable, CommaBits(commas));
+}
+
+template <class Commas>
+bool Levels::readPairs(std::string_view text, size_t readable, Commas commas) {
     clear();
     const char* const base = text.data();
     const size_t size = text.size();
     // A text whose first token is not followed by another has no pair, and leaves no map.
-    if (count == 0 || commas[0] == 0 || commas[0] + 1 >= size) {
+    if (commas.empty() || commas.first() == 0 || commas.first() + 1 >= size) {
         return size == 0;
     }
     // Room for as many pairs as the commas allow, so the map is made once.
-    entries_.emplace((count + 1) / 2);
+    entries_.emplace(commas.pairRoom());
     EntryMap& entries = *entries_;
     const bool obfuscated = obfuscate_ != 0;
     size_t start = 0;
-    size_t next = 0;
     // The common pair: a key up to the next comma, a value up to the one after or to the end of
     // the text, neither empty.
-    while (next < count && commas[next] > start) {
-        const size_t valueStart = commas[next] + 1;
-        const size_t valueEnd = next + 1 < count ? commas[next + 1] : size;
+    while (!commas.empty() && commas.first() > start) {
+        const size_t valueStart = commas.first() + 1;
+        const size_t valueEnd = commas.hasSecond() ? commas.second() : size;
         if (valueEnd <= valueStart) {
             break;
         }
-        const std::string_view key(base + start, commas[next] - start);
+        const std::string_view key(base + start, valueStart - 1 - start);
         const std::string_view value(base + valueStart, valueEnd - valueStart);
         // The value starts after its key: with 16 readable bytes at the value both are copied
         // as blocks.
@@ -184,18 +246,20 @@ bool Levels::readTokens(std::string_view text, size_t readable, const uint32_t* 
             return true;
         }
         start = valueEnd + 1;
-        next += 2;
+        commas.pop();
+        commas.pop();
     }
     // The rest is cut as the split step cuts it: a comma at the start of the rest makes the
     // whole rest one token.
     const auto cut = [&]() {
-        if (next == count || commas[next] == start) {
+        if (commas.empty() || commas.first() == start) {
             const std::string_view whole(base + start, size - start);
             start = size;
             return whole;
         }
-        const std::string_view token(base + start, commas[next] - start);
-        start = commas[next++] + 1;
+        const std::string_view token(base + start, commas.first() - start);
+        start = commas.first() + 1;
+        commas.pop();
         return token;
     };
     while (start < size) {

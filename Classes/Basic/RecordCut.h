@@ -210,6 +210,10 @@ struct GroupShape {
     static constexpr size_t kMost = 64;
     size_t close = 0;
     size_t equals = 0;
+    // A group within 64 bytes has its commas as bits (bit 0 for equals + 1), a longer one in
+    // the array.
+    bool inBits = false;
+    uint64_t commaBits = 0;
     size_t commaCount = 0;
     uint32_t commas[kMost]; // counted from equals + 1
 };
@@ -248,15 +252,12 @@ inline bool groupShape(std::string_view text, size_t from, GroupShape& shape) {
             }
             shape.equals = start + static_cast<size_t>(__builtin_ctzll(first));
             shape.close = start + static_cast<size_t>(__builtin_ctzll(closes));
-            // Commas before the '=' belong to the name.
-            uint64_t commas = (detail::matches64(block, detail::pattern16(',')) >> shift) & keep &
-                              ~(((first & (0 - first)) << 1) - 1);
-            size_t count = 0;
-            for (; commas != 0; commas &= commas - 1) {
-                shape.commas[count++] = static_cast<uint32_t>(
-                    start + static_cast<size_t>(__builtin_ctzll(commas)) - shape.equals - 1);
-            }
-            shape.commaCount = count;
+            // Commas before the '=' belong to the name; the '=' is below the ']', so the shift
+            // is under 64.
+            shape.commaBits =
+                ((detail::matches64(block, detail::pattern16(',')) >> shift) & keep) >>
+                (shape.equals + 1 - start);
+            shape.inBits = true;
             return shape.equals > from + 1;
         }
         if (!whole) {
@@ -303,6 +304,7 @@ inline bool groupShape(std::string_view text, size_t from, GroupShape& shape) {
         }
         if (closes != 0) {
             shape.close = at + static_cast<size_t>(__builtin_ctz(closes));
+            shape.inBits = false;
             shape.commaCount = count;
             return shape.equals > from + 1;
         }

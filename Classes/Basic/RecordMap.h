@@ -85,7 +85,17 @@ public:
     // Not defaulted: a value-initialised map would zero its room first.
     RecordMap() noexcept {}
     // With room for count entries.
-    explicit RecordMap(size_type count) { grow(count); }
+    explicit RecordMap(size_type count) {
+        // A record read from a packet mostly fits the map's own room: set up here, without the
+        // call, in the capacity grow would choose.
+        if constexpr (RoomSlots >= 4) {
+            if (count <= maxLoad(4)) {
+                useRoom(count <= maxLoad(kSmallest) ? kSmallest : 4);
+                return;
+            }
+        }
+        grow(count);
+    }
     ~RecordMap() { release(); }
     RecordMap(const RecordMap&) = delete;
     RecordMap& operator=(const RecordMap&) = delete;
@@ -363,6 +373,15 @@ private:
             ++at;
         }
         return at;
+    }
+
+    // An empty map's first block of capacity slots, up to 4, in its room.
+    void useRoom(size_type capacity) {
+        auto* hashes = reinterpret_cast<uint32_t*>(room_);
+        std::memset(hashes, 0, 16);
+        hashes_ = hashes;
+        slots_ = reinterpret_cast<value_type*>(room_ + slotsOffset(capacity));
+        mask_ = capacity - 1;
     }
 
     void grow(size_type count) {
