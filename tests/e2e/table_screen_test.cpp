@@ -1107,7 +1107,7 @@ localserver::Groups roomState(const localserver::Fields& changed = {}) {
     return {{"GameState", f}};
 }
 
-enum class Resumed { Gone, AtTheTable };
+enum class Resumed { Gone, AtTheTable, Unreadable };
 
 struct OddResume {
     const char* name;
@@ -1125,7 +1125,8 @@ class OddResumeAnswerE2E : public TableReturnBase,
 // The game server's resume answer comes without what the table needs (the seats, the round)
 // or with damaged fields: an answer that cannot be entered is taken as the room gone (the
 // overlay goes, the tip that the room is over, the hall stays, nothing more is asked); damaged
-// fields are read as they can be, and the table comes back without a fault.
+// fields are read as they can be, and the table comes back without a fault; an answer that
+// cannot be read at all leaves the join unanswered, whose wait ends at the login scene.
 TEST_P(OddResumeAnswerE2E, TheRoadEndsOrTheTableComesBack) {
     const OddResume c = GetParam();
     GameTableUI* screen = seated();
@@ -1134,9 +1135,10 @@ TEST_P(OddResumeAnswerE2E, TheRoadEndsOrTheTableComesBack) {
     dealt(screen);
     annArranges(screen);
     Hook odd;
-    odd.action = HookAction::Replace;
+    odd.action = c.outcome == Resumed::Unreadable ? HookAction::Malformed : HookAction::Replace;
     odd.replies = {Packet{"ann", MSG_RESUME_ROOM, localserver::kManagersBody,
                           localserver::managersText(c.answer)}};
+    odd.malformedBodyType = localserver::kManagersBody;
     odd.uses = 1;
     servers_->setSendHook(0, MSG_RESUME_ROOM, odd);
     const size_t joins = servers_->receivedCount(0, MSG_JOIN_ROOM);
@@ -1144,6 +1146,18 @@ TEST_P(OddResumeAnswerE2E, TheRoadEndsOrTheTableComesBack) {
     ASSERT_TRUE(servers_->dropClient(0, "ann"));
     ASSERT_TRUE(
         driver_.pumpUntil([&] { return servers_->receivedCount(0, MSG_JOIN_ROOM) == joins + 1; }));
+    if (c.outcome == Resumed::Unreadable) {
+        // Nothing readable answered the join: its wait runs out.
+        sentBarrier();
+        driver_.step(5);
+        EXPECT_NE(game(), nullptr);
+        EXPECT_TRUE(game()->isScheduled(RoomLogic::kWaitTimer));
+        advancePingsAnswered(10.5);
+        ASSERT_TRUE(driver_.pumpUntil([&] { return driver_.scene() == login_; }))
+            << "the login scene";
+        EXPECT_EQ(config_.getResumeAnswer(), nullptr);
+        return;
+    }
     if (c.outcome == Resumed::Gone) {
         ASSERT_TRUE(driver_.pumpUntil([&] {
             return hall() != nullptr && driver_.scene()->findByName("Tag_TipLayout") != nullptr;
@@ -1172,7 +1186,12 @@ TEST_P(OddResumeAnswerE2E, TheRoadEndsOrTheTableComesBack) {
 INSTANTIATE_TEST_SUITE_P(
     Answers, OddResumeAnswerE2E,
     ::testing::Values(
+        OddResume{"Unreadable", {}, Resumed::Unreadable},
         OddResume{"WithoutSeats", {{"RoomGameState", roomState()}}, Resumed::Gone},
+        OddResume{"BareSeats",
+                  {{"RoomSeatInfo", {{"cy", {{"SeatNum", "0"}}}, {"ann", {{"SeatNum", "1"}}}}},
+                   {"RoomGameState", roomState()}},
+                  Resumed::AtTheTable},
         OddResume{"WithoutState", {{"RoomSeatInfo", roomSeats()}}, Resumed::Gone},
         OddResume{"WithoutRound",
                   {{"RoomSeatInfo", roomSeats()}, {"RoomGameState", {{"Other", {{"a", "1"}}}}}},
@@ -1441,5 +1460,25 @@ INSTANTIATE_TEST_SUITE_P(Servers, StalledReturnE2E,
                          [](const ::testing::TestParamInfo<Stall>& c) {
                              return std::string(c.param.name);
                          });
+
+// The game server accepts the resume login without the player's record: the road cannot go on
+// and ends at the login scene, without a join.
+TEST_F(TableReturnE2E, AResumeLoginWithoutThePlayersRecordEndsAtTheLoginScene) {
+    GameTableUI* screen = seated();
+    ASSERT_NE(screen, nullptr);
+    hostkit::RefPtr<GameTableUI> keep(screen);
+    Hook bare;
+    bare.action = HookAction::Replace;
+    bare.replies = {
+        Packet{"ann", MSG_LOGIN_OK, localserver::kManagersBody,
+               localserver::managersText({{"playerdb", {{"playerdb", {{"name", "ann"}}}}}})}};
+    bare.uses = 1;
+    servers_->setHook(0, MSG_LOGIN, bare);
+    const size_t joins = servers_->receivedCount(0, MSG_JOIN_ROOM);
+    keep.reset();
+    ASSERT_TRUE(servers_->dropClient(0, "ann"));
+    ASSERT_TRUE(driver_.pumpUntil([&] { return driver_.scene() == login_; }));
+    EXPECT_EQ(servers_->receivedCount(0, MSG_JOIN_ROOM), joins);
+}
 
 } // namespace
