@@ -245,8 +245,13 @@ inline bool groupShape(std::string_view text, size_t from, GroupShape& shape) {
         const uint64_t closes = detail::matches64(block, detail::pattern16(']')) >> shift;
         if (closes != 0) {
             const uint64_t keep = (closes & (0 - closes)) - 1;
-            const uint64_t first =
-                (detail::matches64(block, detail::pattern16('=')) >> shift) & keep;
+            // A name mostly ends within the first sixteen bytes: its '=' is looked for there
+            // first (the low bits of the whole window's).
+            uint64_t first =
+                whole ? uint64_t{detail::matches16(block, detail::pattern16('='))} & keep : 0;
+            if (first == 0) {
+                first = (detail::matches64(block, detail::pattern16('=')) >> shift) & keep;
+            }
             if (first == 0) {
                 return false;
             }

@@ -232,10 +232,13 @@ public:
         const auto* p = reinterpret_cast<const unsigned char*>(key.data());
         size_type n = key.size();
         uint64_t h = static_cast<uint64_t>(n) * 0x9E3779B97F4A7C15ull;
-        while (n > 16) {
-            h = rotl(h ^ (load64(p) * 0xA0761D6478BD642Full), 29) * 0xE7037ED1A0B428DBull;
-            p += 8;
-            n -= 8;
+        // Laid out for the short key, the common one.
+        if (__builtin_expect(n > 16, 0)) {
+            do {
+                h = rotl(h ^ (load64(p) * 0xA0761D6478BD642Full), 29) * 0xE7037ED1A0B428DBull;
+                p += 8;
+                n -= 8;
+            } while (n > 16);
         }
         uint64_t a = 0;
         uint64_t b = 0;
