@@ -396,11 +396,13 @@ int RoomLogic::ReconnectGameSrv(bool reconnect) {
     if (link == nullptr || p == nullptr)
         return 0;
     if (reconnect) {
-        // The link went while our login or join was unanswered: that try failed, so a server
-        // that drops every try ends at the prompt instead of being tried again for ever.
-        if (awaiting(kCheckTimer) || awaiting(kWaitTimer)) {
+        // The link went while our login, our join or the table's state request was unanswered:
+        // that try failed, so a server that drops every try ends at the prompt instead of being
+        // tried again for ever.
+        if (awaiting(kCheckTimer) || awaiting(kWaitTimer) || tableStateAsked_) {
             cancel(kCheckTimer);
             cancel(kWaitTimer);
+            tableStateAsked_ = false;
             ++reconnectFailures_;
             if (reconnectFailures_ >= 2) {
                 showReconnect(hostkit::Value(0));
@@ -533,8 +535,6 @@ int RoomLogic::onResumeAnswer(sMap* packet) {
     Answer answer = unpack(packet);
     if (!answer.readable())
         return -1;
-    // The join was answered: the road got through, and a later loss has its own quiet retry.
-    reconnectFailures_ = 0;
     sLevelManage* state = answer.id == MSG_RESUME_ROOM ? answer.as<sLevelManage>() : nullptr;
     LevelManage* seats = state ? state->getLevels("RoomSeatInfo") : nullptr;
     LevelManage* game = state ? state->getLevels("RoomGameState") : nullptr;
@@ -542,6 +542,7 @@ int RoomLogic::onResumeAnswer(sMap* packet) {
     // A running room's state without its seats or its round cannot be entered: the room is
     // taken as gone. Its final totals are shown before the room is forgotten, which clears them.
     if (seats == nullptr || round == nullptr) {
+        reconnectFailures_ = 0;
         raise(kRemoveLoading);
         reconnectFailed();
         if (CCConfig* c = config())
@@ -558,8 +559,12 @@ int RoomLogic::onResumeAnswer(sMap* packet) {
     if (!copied)
         return -1;
     LevelManage* entered = copy.get();
+    const hostkit::RefPtr<RoomLogic> keep(this);
     dispatchRoomMessage(
         [entered](IRoomEventMessage* o) { return o->InJoinGameRoom(entered) != 0; });
+    // Back at the table: the road got through unless the table still waits for the room's state.
+    if (!tableStateAsked_)
+        reconnectFailures_ = 0;
     return 1;
 }
 

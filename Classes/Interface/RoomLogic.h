@@ -78,6 +78,16 @@ public:
     void setReconnectFailures(int n) { reconnectFailures_ = n; }
     int getReconnectFailures() const { return reconnectFailures_; }
     void setReloginTries(int n) { reloginTries_ = n; }
+    // The table that came back asked for the room's state (the arranging states, or the round's
+    // hands and scores): until it comes, a lost link counts as a failed try of the road.
+    void setTableStateAsked(bool asked) { tableStateAsked_ = asked; }
+    bool isTableStateAsked() const { return tableStateAsked_; }
+    // The room's state reached the table: the road got through, and a later loss has its own
+    // quiet retry again.
+    void tableStateCame() {
+        tableStateAsked_ = false;
+        reconnectFailures_ = 0;
+    }
     int getReloginTries() const { return reloginTries_; }
 
     // --- observers ---
@@ -208,6 +218,7 @@ private:
     int chosenMode_ = -1;
     std::string requestedRoom_ = "-1";
     int reconnectFailures_ = 0;
+    bool tableStateAsked_ = false;
     std::unique_ptr<Levels> addressReply_;
     std::vector<IRoomEventMessage*> roomObservers_;
     std::vector<IGameMessage*> gameObservers_;

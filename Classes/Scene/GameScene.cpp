@@ -20,6 +20,7 @@
 #include "GUI/EventControllerDispatcher.h"
 #include "GUI/InternalFault.h"
 #include "GameTable/GPoker/GameTableUI.h"
+#include "Interface/RoomLogic.h"
 #include "Scene/HallLayer.h"
 #include "hostkit/base/Clock.h"
 #include "hostkit/files/Settings.h"
@@ -270,9 +271,11 @@ int GameScene::OpenGameLayer() {
         case 1:
             raise("HallEvent.CREATE.LOADING");
             config()->Sends(MSG_RESUME_ARRANGING, account());
+            RoomLogic::getSingletonPtr()->setTableStateAsked(true);
             break;
         case 2:
             config()->Sends(MSG_RESUME_SHOWDOWN, account());
+            RoomLogic::getSingletonPtr()->setTableStateAsked(true);
             break;
         default:
             break;

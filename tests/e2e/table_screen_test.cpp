@@ -1481,4 +1481,73 @@ TEST_F(TableReturnE2E, AResumeLoginWithoutThePlayersRecordEndsAtTheLoginScene) {
     EXPECT_EQ(servers_->receivedCount(0, MSG_JOIN_ROOM), joins);
 }
 
+struct StateAsk {
+    const char* name;
+    int id; // the request for the room's state that the server answers by closing the link
+};
+
+void PrintTo(const StateAsk& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class StateRequestDroppedE2E : public TableReturnBase,
+                               public ::testing::WithParamInterface<StateAsk> {};
+
+// A game server that closes the link at every request for the room's state (the arranging
+// states, or the round's hands and scores): the table comes back and goes again once more
+// quietly, then the connect prompt stops the round trips; its yes, the server sound again,
+// leads back to the table in its state.
+TEST_P(StateRequestDroppedE2E, TheRoundTripsEndAtThePrompt) {
+    const StateAsk c = GetParam();
+    GameTableUI* screen = seated();
+    ASSERT_NE(screen, nullptr);
+    hostkit::RefPtr<GameTableUI> keep(screen);
+    dealt(screen);
+    annArranges(screen);
+    if (c.id == MSG_RESUME_SHOWDOWN) {
+        cyArranges();
+        showdownThenResult(screen);
+    }
+    Hook close;
+    close.action = HookAction::Close;
+    servers_->setHook(0, c.id, close);
+    keep.reset();
+    ASSERT_TRUE(servers_->dropClient(0, "ann"));
+    GamePromptLayer* prompt = nullptr;
+    ASSERT_TRUE(driver_.pumpUntil([&] {
+        for (hostkit::Node* child : driver_.scene()->children())
+            if (auto* p = dynamic_cast<GamePromptLayer*>(child))
+                prompt = p;
+        return prompt != nullptr;
+    })) << "the connect prompt";
+    hostkit::RefPtr<GamePromptLayer> keepPrompt(prompt);
+    driver_.step(2);
+    EXPECT_EQ(servers_->receivedCount(0, c.id), 2u) << "one quiet round trip more";
+    EXPECT_EQ(prompt->getContentText()->text(), text("Question_8"));
+    EXPECT_EQ(table(), nullptr);
+    servers_->clearHooks();
+    tap(prompt->findByName("Button_2"));
+    ASSERT_TRUE(driver_.pumpUntil([&] {
+        return table() != nullptr && servers_->receivedCount(0, c.id) == 3u;
+    })) << "back at the table";
+    hostkit::RefPtr<GameTableUI> back(table());
+    if (c.id == MSG_RESUME_SHOWDOWN) {
+        showdownThenResult(back.get());
+        EXPECT_EQ(roundRows(back.get()), kRoundRows);
+    } else {
+        cyArranges();
+        showdownThenResult(back.get());
+    }
+    EXPECT_EQ(logic().getReconnectFailures(), 0);
+    advancePingsAnswered(0.5);
+    EXPECT_EQ(driver_.scene()->childByName(ReconnectLoading::kName), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(States, StateRequestDroppedE2E,
+                         ::testing::Values(StateAsk{"ArrangingStates", MSG_RESUME_ARRANGING},
+                                           StateAsk{"HandsAndScores", MSG_RESUME_SHOWDOWN}),
+                         [](const ::testing::TestParamInfo<StateAsk>& c) {
+                             return std::string(c.param.name);
+                         });
+
 } // namespace

@@ -481,6 +481,7 @@ int GameTableLogic::dealOperatorCard(int id, def* record) {
     case MSG_RESUME_ARRANGING_ANSWER: {
         if (CCConfig* c = config())
             c->setReconnectOffers(0);
+        RoomLogic::getSingletonPtr()->tableStateCame();
         if (EventControllerDispatcher* bus = Singleton<EventControllerDispatcher>::mSingleton)
             bus->TriggerEvent("HallEvent.REMOVE.LOADING", hostkit::Value(0));
         bool ownDone = false;
@@ -608,6 +609,7 @@ int GameTableLogic::dealGameCompare(def* record) {
     CCConfig* c = config();
     if (c)
         c->setReconnectOffers(0);
+    RoomLogic::getSingletonPtr()->tableStateCame();
     if (round_ < 1 && c)
         round_ = c->getResumedRound();
     cPlayer* p = player();
