@@ -123,18 +123,27 @@ bool LevelManage::readText(const char* text) {
         bool padded = false;
         bool read = false;
         size_t next = 0;
-        if (at < all.size() && all[at] == '[' && recordcut::groupShape(all, at, shape)) {
-            // A plain group, found in one pass; its parts lie inside the text and are cut
-            // without checks. Everything up to the text's NUL may be read.
-            name = std::string_view(all.data() + at + 1, shape.equals - at - 1);
+        // A plain group, found in one pass; its parts lie inside the text and are cut without
+        // checks. Everything up to the text's NUL may be read.
+        const auto plain = [&](size_t equals, size_t close, auto&& readPairs) {
+            name = std::string_view(all.data() + at + 1, equals - at - 1);
             padded = at + 1 + recordkey::Padded::kReadable <= all.size() + 1;
-            const std::string_view pairs(all.data() + shape.equals + 1,
-                                         shape.close - shape.equals - 1);
-            const size_t readable = all.size() - shape.equals;
-            read = shape.inBits
-                       ? record->readTokens(pairs, readable, shape.commaBits)
-                       : record->readTokens(pairs, readable, shape.commas, shape.commaCount);
-            next = shape.close + 1;
+            read = readPairs(std::string_view(all.data() + equals + 1, close - equals - 1),
+                             all.size() - equals);
+            next = close + 1;
+        };
+        recordcut::GroupWindow window;
+        const recordcut::Window found = at < all.size() && all[at] == '['
+                                            ? recordcut::groupWindow(all, at, window)
+                                            : recordcut::Window::kNone;
+        if (found == recordcut::Window::kFound) {
+            plain(window.equals, window.close, [&](std::string_view pairs, size_t readable) {
+                return record->readTokens(pairs, readable, window.commas);
+            });
+        } else if (found == recordcut::Window::kLonger && recordcut::groupShape(all, at, shape)) {
+            plain(shape.equals, shape.close, [&](std::string_view pairs, size_t readable) {
+                return record->readTokens(pairs, readable, shape.commas, shape.commaCount);
+            });
         } else {
             const std::string_view rest = all.substr(at);
             const std::string_view part = recordcut::bracketPart(rest, '[', ']');

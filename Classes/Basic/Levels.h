@@ -97,11 +97,14 @@ private:
     // The same with the positions of the text's commas, count of them, found by the caller;
     // readable bytes from the text's start may be read (the text and what follows it).
     bool readTokens(std::string_view text, size_t readable, const uint32_t* commas, size_t count);
-    // The same with one bit per comma, the lowest for the text's first byte (texts under 64 bytes).
-    bool readTokens(std::string_view text, size_t readable, uint64_t commas);
-    // Either: Commas answers the positions in order.
+    // The same with one bit per comma, the lowest for the text's first byte (texts under 64
+    // bytes). Made inside the manager's reader, where a call costs more than a short record.
+    __attribute__((always_inline)) inline bool readTokens(std::string_view text, size_t readable,
+                                                          uint64_t commas);
+    // Either: Commas answers the positions in order (both in RecordCut.h).
     template <class Commas>
-    bool readPairs(std::string_view text, size_t readable, Commas commas);
+    __attribute__((always_inline)) inline bool readPairs(std::string_view text, size_t readable,
+                                                         Commas commas);
     // The same for a text with more commas than readText tracks at once.
     bool readTextSlowly(std::string_view text);
 

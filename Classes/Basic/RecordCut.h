@@ -203,20 +203,25 @@ inline size_t count(std::string_view text, char c) {
 }
 
 // The parts of a group "[name=text]" whose '[' is at text[from]: its first ']', the first '='
-// before that and the commas between the two, found in one pass. False when there is no ']',
-// no '=' before it, a '=' right after the '[', more than kMost commas, or no wide scanning:
-// the reader then takes its general path, which answers the same for these texts.
+// before that and the commas between the two. False when there is no ']', no '=' before it, a
+// '=' right after the '[', more than kMost commas, or no wide scanning: the reader then takes its
+// general path, which answers the same for these texts.
 struct GroupShape {
     static constexpr size_t kMost = 64;
     size_t close = 0;
     size_t equals = 0;
-    // A group within 64 bytes has its commas as bits (bit 0 for equals + 1), a longer one in
-    // the array.
-    bool inBits = false;
-    uint64_t commaBits = 0;
     size_t commaCount = 0;
     uint32_t commas[kMost]; // counted from equals + 1
 };
+
+// The same for most groups, which fit the 64 bytes after their '[': the three kinds of bytes are
+// found at once, without a branch per block, and the commas are bits (bit 0 for equals + 1).
+struct GroupWindow {
+    size_t close = 0;
+    size_t equals = 0;
+    uint64_t commas = 0;
+};
+enum class Window { kFound, kNone, kLonger };
 
 namespace detail {
 #if defined(__SSE2__)
@@ -228,47 +233,56 @@ inline uint64_t matches64(const char* p, __m128i pattern) {
 #endif
 } // namespace detail
 
-inline bool groupShape(std::string_view text, size_t from, GroupShape& shape) {
+// kNone where groupShape answers false; kLonger where only groupShape tells.
+inline Window groupWindow(std::string_view text, size_t from, GroupWindow& window) {
 #if defined(__SSE2__)
     const char* p = text.data();
     const size_t n = text.size();
     if (n < 16) {
-        return false;
+        return Window::kNone;
     }
-    // Most groups fit 64 bytes: their three kinds of bytes are found at once, without a branch
-    // per block (the last 64 bytes of the text are read overlapping, the bits before from go).
-    if (n >= 64 && from + 1 < n) {
-        const size_t start = from + 1;
-        const bool whole = start + 64 <= n;
-        const char* block = whole ? p + start : p + n - 64;
-        const unsigned shift = whole ? 0u : static_cast<unsigned>(64 - (n - start));
-        const uint64_t closes = detail::matches64(block, detail::pattern16(']')) >> shift;
-        if (closes != 0) {
-            const uint64_t keep = (closes & (0 - closes)) - 1;
-            // A name mostly ends within the first sixteen bytes: its '=' is looked for there
-            // first (the low bits of the whole window's).
-            uint64_t first =
-                whole ? uint64_t{detail::matches16(block, detail::pattern16('='))} & keep : 0;
-            if (first == 0) {
-                first = (detail::matches64(block, detail::pattern16('=')) >> shift) & keep;
-            }
-            if (first == 0) {
-                return false;
-            }
-            shape.equals = start + static_cast<size_t>(__builtin_ctzll(first));
-            shape.close = start + static_cast<size_t>(__builtin_ctzll(closes));
-            // Commas before the '=' belong to the name; the '=' is below the ']', so the shift
-            // is under 64.
-            shape.commaBits =
-                ((detail::matches64(block, detail::pattern16(',')) >> shift) & keep) >>
-                (shape.equals + 1 - start);
-            shape.inBits = true;
-            return shape.equals > from + 1;
-        }
-        if (!whole) {
-            return false;
-        }
+    if (n < 64 || from + 1 >= n) {
+        return Window::kLonger;
     }
+    // The last 64 bytes of the text are read overlapping, the bits before from go.
+    const size_t start = from + 1;
+    const bool whole = start + 64 <= n;
+    const char* block = whole ? p + start : p + n - 64;
+    const unsigned shift = whole ? 0u : static_cast<unsigned>(64 - (n - start));
+    const uint64_t closes = detail::matches64(block, detail::pattern16(']')) >> shift;
+    if (closes == 0) {
+        return whole ? Window::kLonger : Window::kNone;
+    }
+    const uint64_t keep = (closes & (0 - closes)) - 1;
+    // A name mostly ends within the first sixteen bytes: its '=' is looked for there first (the
+    // low bits of the whole window's).
+    uint64_t first = whole ? uint64_t{detail::matches16(block, detail::pattern16('='))} & keep : 0;
+    if (first == 0) {
+        first = (detail::matches64(block, detail::pattern16('=')) >> shift) & keep;
+    }
+    if (first == 0) {
+        return Window::kNone;
+    }
+    window.equals = start + static_cast<size_t>(__builtin_ctzll(first));
+    window.close = start + static_cast<size_t>(__builtin_ctzll(closes));
+    // Commas before the '=' belong to the name; the '=' is below the ']', so the shift is under
+    // 64.
+    window.commas = ((detail::matches64(block, detail::pattern16(',')) >> shift) & keep) >>
+                    (window.equals + 1 - start);
+    return window.equals > from + 1 ? Window::kFound : Window::kNone;
+#else
+    (void)text;
+    (void)from;
+    (void)window;
+    return Window::kLonger;
+#endif
+}
+
+// A group longer than its window (groupWindow answered kLonger), sixteen bytes at a time.
+inline bool groupShape(std::string_view text, size_t from, GroupShape& shape) {
+#if defined(__SSE2__)
+    const char* p = text.data();
+    const size_t n = text.size();
     const __m128i close = detail::pattern16(']');
     const __m128i equals = detail::pattern16('=');
     const __m128i comma = detail::pattern16(',');
@@ -309,7 +323,6 @@ inline bool groupShape(std::string_view text, size_t from, GroupShape& shape) {
         }
         if (closes != 0) {
             shape.close = at + static_cast<size_t>(__builtin_ctz(closes));
-            shape.inBits = false;
             shape.commaCount = count;
             return shape.equals > from + 1;
         }
@@ -322,6 +335,56 @@ inline bool groupShape(std::string_view text, size_t from, GroupShape& shape) {
     return false;
 #endif
 }
+
+// The commas of a record text in order: positions in an array, or one bit per byte.
+class CommaList {
+public:
+    CommaList(const uint32_t* at, size_t count) : at_(at), left_(count) {}
+    size_t pairRoom() const { return (left_ + 1) / 2; }
+    bool empty() const { return left_ == 0; }
+    size_t first() const { return at_[0]; }
+    bool hasSecond() const { return left_ > 1; }
+    size_t second() const { return at_[1]; }
+    void pop() {
+        ++at_;
+        --left_;
+    }
+
+private:
+    const uint32_t* at_;
+    size_t left_;
+};
+
+class CommaBits {
+public:
+    explicit CommaBits(uint64_t bits) : bits_(bits) {}
+    // (count() + 1) / 2 of a list that is not empty: a record mostly holds one or two pairs,
+    // told apart by clearing bits (without a popcount instruction the builtin is a call).
+    size_t pairRoom() const {
+        uint64_t rest = bits_ & (bits_ - 1);
+        rest &= rest - 1;
+        if (rest == 0) {
+            return 1;
+        }
+        rest &= rest - 1;
+        rest &= rest - 1;
+        if (rest == 0) {
+            return 2;
+        }
+        uint64_t v = bits_ - ((bits_ >> 1) & 0x5555555555555555ull);
+        v = (v & 0x3333333333333333ull) + ((v >> 2) & 0x3333333333333333ull);
+        v = (v + (v >> 4)) & 0x0F0F0F0F0F0F0F0Full;
+        return (static_cast<size_t>((v * 0x0101010101010101ull) >> 56) + 1) / 2;
+    }
+    bool empty() const { return bits_ == 0; }
+    size_t first() const { return static_cast<size_t>(__builtin_ctzll(bits_)); }
+    bool hasSecond() const { return (bits_ & (bits_ - 1)) != 0; }
+    size_t second() const { return static_cast<size_t>(__builtin_ctzll(bits_ & (bits_ - 1))); }
+    void pop() { bits_ &= bits_ - 1; }
+
+private:
+    uint64_t bits_;
+};
 
 // The split step of jumpString over a view, so a reader walks its text once instead of erasing
 // from the front of a copy.
@@ -400,6 +463,75 @@ inline char* makeBuffer(const std::string& text, int headerRoom, int& length) {
 }
 
 } // namespace recordcut
+
+inline bool Levels::readTokens(std::string_view text, size_t readable, uint64_t commas) {
+    return readPairs(text, readable, recordcut::CommaBits(commas));
+}
+
+template <class Commas>
+inline bool Levels::readPairs(std::string_view text, size_t readable, Commas commas) {
+    clear();
+    const char* const base = text.data();
+    const size_t size = text.size();
+    // A text whose first token is not followed by another has no pair, and leaves no map.
+    if (commas.empty() || commas.first() == 0 || commas.first() + 1 >= size) {
+        return size == 0;
+    }
+    // Room for as many pairs as the commas allow, so the map is made once.
+    entries_.emplace(commas.pairRoom());
+    EntryMap& entries = *entries_;
+    const bool obfuscated = obfuscate_ != 0;
+    size_t start = 0;
+    // The common pair: a key up to the next comma, a value up to the one after or to the end of
+    // the text, neither empty.
+    while (!commas.empty() && commas.first() > start) {
+        const size_t valueStart = commas.first() + 1;
+        const size_t valueEnd = commas.hasSecond() ? commas.second() : size;
+        if (valueEnd <= valueStart) {
+            break;
+        }
+        const std::string_view key(base + start, valueStart - 1 - start);
+        const std::string_view value(base + valueStart, valueEnd - valueStart);
+        // The value starts after its key: with 16 readable bytes at the value both are copied
+        // as blocks.
+        levelData* made = valueStart + recordkey::Padded::kReadable <= readable
+                              ? entries.emplaceInRoom(recordkey::Padded{key}, seed_, key_,
+                                                      obfuscated, recordkey::Padded{value})
+                              : entries.emplaceInRoom(key, seed_, key_, obfuscated, value);
+        if (made == nullptr) {
+            return false;
+        }
+        if (valueEnd == size) {
+            return true;
+        }
+        start = valueEnd + 1;
+        commas.pop();
+        commas.pop();
+    }
+    // The rest is cut as the split step cuts it: a comma at the start of the rest makes the
+    // whole rest one token.
+    const auto cut = [&]() {
+        if (commas.empty() || commas.first() == start) {
+            const std::string_view whole(base + start, size - start);
+            start = size;
+            return whole;
+        }
+        const std::string_view token(base + start, commas.first() - start);
+        start = commas.first() + 1;
+        commas.pop();
+        return token;
+    };
+    while (start < size) {
+        const std::string_view key = cut();
+        if (start >= size) {
+            return false;
+        }
+        if (entries.emplaceInRoom(key, seed_, key_, obfuscated, cut()) == nullptr) {
+            return false;
+        }
+    }
+    return true;
+}
 
 namespace recordcut {
 
