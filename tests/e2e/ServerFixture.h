@@ -12,10 +12,12 @@
 #include "CConfig/Singleton.h"
 #include "CConfig/cAutoFun.h"
 #include "CilentComm/SocketClient/MessageIds.h"
+#include "CommonUIFile/GameLayer.h"
 #include "CommonUIFile/GamePromptLayer.h"
 #include "CommonUIFile/LoadingLayer.h"
 #include "DBConfig/DBConfig.h"
 #include "GUI/XMessagebox.h"
+#include "GameTable/GPoker/GameTableUI.h"
 #include "Interface/RoomEventMessage.h"
 #include "Interface/RoomLogic.h"
 #include "Scene/GameScene.h"
@@ -120,6 +122,14 @@ inline std::vector<localserver::Card> deckOf(const std::vector<std::string>& han
         for (const POKER& c : tabletest::cards(h))
             deck.push_back(localserver::Card{c.point, c.suit});
     return deck;
+}
+
+// The table screen on the scene's table panel; null on another scene or without one.
+inline GPoker::GameTableUI* tableOn(hostkit::Scene* scene) {
+    auto* game = dynamic_cast<GameScene*>(scene);
+    GameLayer* panel = game ? game->getGameLayer() : nullptr;
+    return panel ? dynamic_cast<GPoker::GameTableUI*>(panel->childByName(GameLayer::kTableName))
+                 : nullptr;
 }
 
 // The create dialog: registers the own seat of the room it made.

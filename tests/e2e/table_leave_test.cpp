@@ -75,11 +75,7 @@ protected:
         e2etest::logic().clearMode();
     }
 
-    GPoker::GameTableUI* table() const {
-        GameLayer* panel = game() ? game()->getGameLayer() : nullptr;
-        return panel ? dynamic_cast<GPoker::GameTableUI*>(panel->childByName(GameLayer::kTableName))
-                     : nullptr;
-    }
+    GPoker::GameTableUI* table() const { return e2etest::tableOn(driver_.scene()); }
     // A button of the table's own panel (the seats hold pictures of the same names).
     void tapButton(const std::string& name) {
         hostkit::Node* panel = table() ? table()->findByName("base") : nullptr;

@@ -31,6 +31,7 @@
 #include "Interface/RoomLogic.h"
 #include "Scene/GameScene.h"
 #include "Scene/HallLayer.h"
+#include "ServerFixture.h"
 #include "hostkit/base/Clock.h"
 #include "hostkit/files/Settings.h"
 #include "hostkit/scene/Director.h"
@@ -105,28 +106,12 @@ protected:
         servers_ = std::make_unique<LocalServers>();
         std::string error;
         ASSERT_TRUE(servers_->start(&error)) << error;
-        for (const char* name : {"ann", "bob", "cy"}) {
-            localserver::AccountInfo info;
-            info.account = name;
-            info.password = std::string("pw-") + name;
-            info.nickname = std::string("Nick-") + name;
-            info.cards = 10;
-            info.gold = 1000;
-            servers_->addAccount(info);
-        }
+        for (const char* name : {"ann", "bob", "cy"})
+            servers_->addAccount(e2etest::accountOf(name, 10, 1000));
         std::string token;
         ASSERT_TRUE(
             lobbytest::logInAnn(driver_, scenes_, config_, player_, servers_->loginPort(), &token));
-        auto& handlers = *Singleton<cAutoFun>::mSingleton;
-        bool answered = false;
-        handlers.insert(MSG_SERVER_TABLE_ANSWER, [&](sMap* packet) {
-            config_.setAllGameSrvIPData(dynamic_cast<sLevelManage*>(config_.getPack(packet)));
-            answered = true;
-            return 1;
-        });
-        ASSERT_EQ(config_.Sends(MSG_SERVER_TABLE, token), 1);
-        ASSERT_TRUE(driver_.pumpUntil([&] { return answered; }));
-        handlers.erase(MSG_SERVER_TABLE_ANSWER);
+        ASSERT_TRUE(lobbytest::takeServerTable(driver_, config_, token));
         player_.setPassword("pw-ann");
         player_.setHeadUrl("http://127.0.0.1:1/ann.png");
         scenes_.witchScene(CCSceneList::SceneId_Game, false);
@@ -147,11 +132,7 @@ protected:
     hostkit::Node* homePanel() const {
         return hall() ? hall()->childByTag(HallLayer::kHomePanelTag) : nullptr;
     }
-    GameTableUI* table() const {
-        GameLayer* panel = game() ? game()->getGameLayer() : nullptr;
-        return panel ? dynamic_cast<GameTableUI*>(panel->childByName(GameLayer::kTableName))
-                     : nullptr;
-    }
+    GameTableUI* table() const { return e2etest::tableOn(driver_.scene()); }
     std::string text(const char* key) { return db_.getText2(key, "Text_China"); }
 
     void tap(hostkit::Node* node) {
@@ -174,29 +155,18 @@ protected:
 
     // Cy opens a room of that size on game server 0 from her own client; its number.
     std::string cyOpens(int size) {
-        EXPECT_TRUE(cy_.connect(servers_->gamePort(0)));
-        cy_.account = "cy";
-        EXPECT_TRUE(cy_.send(MSG_LOGIN, "cy", "name,cy,pass,pw-cy"));
+        EXPECT_TRUE(e2etest::rawLogin(cy_, servers_->gamePort(0), "cy"));
         servertest::Answer a;
-        EXPECT_TRUE(cy_.receiveId(MSG_LOGIN_OK, a));
-        EXPECT_TRUE(cy_.send(MSG_CREATE_ROOM, "cy",
-                             "GameNumber,10,SelectHorse,0,HorseSuit,4,HorsePoint,10,RoomMode," +
-                                 std::to_string(size - 1) + ",head,http://127.0.0.1:1/c.png"));
-        EXPECT_TRUE(cy_.receiveId(MSG_CREATE_ROOM_OK, a));
+        EXPECT_TRUE(e2etest::rawCreate(
+            cy_, e2etest::roomFields(10, size - 1, e2etest::kNoHorse, "http://127.0.0.1:1/c.png"),
+            a));
         return a.value("roomNumber");
     }
     // Bob sits down in the room from his own client.
     void bobJoins(const std::string& room, int size) {
-        ASSERT_TRUE(bob_.connect(servers_->gamePort(0)));
-        bob_.account = "bob";
-        ASSERT_TRUE(bob_.send(MSG_LOGIN, "bob", "name,bob,pass,pw-bob"));
+        ASSERT_TRUE(e2etest::rawLogin(bob_, servers_->gamePort(0), "bob"));
         servertest::Answer a;
-        ASSERT_TRUE(bob_.receiveId(MSG_LOGIN_OK, a));
-        ASSERT_TRUE(bob_.send(MSG_JOIN_ROOM, "bob",
-                              "roomNumber," + room +
-                                  ",roomPassword,0,head,http://127.0.0.1:1/b.png,RoomMode," +
-                                  std::to_string(size - 1)));
-        ASSERT_TRUE(bob_.receiveId(MSG_JOIN_ROOM_OK, a));
+        ASSERT_TRUE(e2etest::rawJoin(bob_, room, size - 1, a, "http://127.0.0.1:1/b.png"));
     }
     // The home panel's join button and the room's digits on the keypad; the table screen.
     GameTableUI* joinByNumber(const std::string& room) {
@@ -281,6 +251,37 @@ protected:
             ASSERT_TRUE(bob_.send(MSG_READY, "bob", "Account,bob"));
         }
     }
+    // Ann at cy's two-seat table as it shows them; the screen, or null with a failure.
+    GameTableUI* atCysTwoSeatTable() {
+        GameTableUI* screen = joinByNumber(cyOpens(2));
+        return screen != nullptr && seatsShow(kTwoSeats) ? screen : nullptr;
+    }
+    // Ann at cy's three-seat table, then bob, as it shows them; the screen, kept from the moment
+    // it showed, or none with a failure.
+    hostkit::RefPtr<GameTableUI> atCysThreeSeatTable() {
+        const std::string room = cyOpens(3);
+        hostkit::RefPtr<GameTableUI> keep(joinByNumber(room));
+        if (!keep)
+            return {};
+        bobJoins(room, 3);
+        if (!seatsShow({"Nick-a... 0", "Nick-b... 0", "hidden", "Nick-c... 0 owner"}))
+            return {};
+        return keep;
+    }
+    // The others ready and ann's ready tapped: the deal.
+    void roundStarts(GameTableUI* screen, bool bob) {
+        othersReady(bob);
+        tap(screen->getReadyButton());
+        ASSERT_TRUE(driver_.pumpUntil([&] { return screen->getIsInGame(); })) << "the deal";
+    }
+    // Half a second of frames, after which the reconnect overlay has faded out.
+    void overlayFades() {
+        advancePingsAnswered(0.5);
+        EXPECT_EQ(driver_.scene()->childByName(ReconnectLoading::kName), nullptr) << "faded out";
+    }
+
+    // Cy's two-seat room before the deal: ann, and cy as its owner.
+    inline static const Lines kTwoSeats = {"Nick-a... 0", "hidden", "Nick-c... 0 owner", "hidden"};
 
     hktest::FrameDriver driver_;
     hktest::ServiceScope services_;
@@ -379,12 +380,9 @@ INSTANTIATE_TEST_SUITE_P(
 // A tap on cy's avatar opens her information; a second tap closes it. A phrase of hers shows its
 // bubble on her seat with its sounds.
 TEST_F(TableScreenE2E, AvatarPopupPhraseAndAPlayerWhoDrops) {
-    const std::string room = cyOpens(3);
-    GameTableUI* screen = joinByNumber(room);
-    ASSERT_NE(screen, nullptr);
-    hostkit::RefPtr<GameTableUI> keep(screen);
-    bobJoins(room, 3);
-    ASSERT_TRUE(seatsShow({"Nick-a... 0", "Nick-b... 0", "hidden", "Nick-c... 0 owner"}));
+    hostkit::RefPtr<GameTableUI> keep = atCysThreeSeatTable();
+    ASSERT_TRUE(keep);
+    GameTableUI* screen = keep.get();
 
     GPoker::PlayerUI* cy = screen->getSeatWidget(3);
     tapIn(cy->getSeatLayout(), "touxiang");
@@ -417,10 +415,8 @@ TEST_F(TableScreenE2E, AvatarPopupPhraseAndAPlayerWhoDrops) {
 
 // Between rounds exit leaves the room at once and the hall comes back.
 TEST_F(TableScreenE2E, ExitBetweenRoundsLeavesAtOnce) {
-    const std::string room = cyOpens(2);
-    GameTableUI* screen = joinByNumber(room);
+    GameTableUI* screen = atCysTwoSeatTable();
     ASSERT_NE(screen, nullptr);
-    ASSERT_TRUE(seatsShow({"Nick-a... 0", "hidden", "Nick-c... 0 owner", "hidden"}));
     config_.setResumeAnswer(new sLevelManage());
     tap(screen->getExitButton());
     EXPECT_EQ(quitPrompt(), nullptr);
@@ -437,10 +433,8 @@ TEST_F(TableScreenE2E, ExitBetweenRoundsLeavesAtOnce) {
 // answered, the first closes the table and the second finds none; the hall stays, with nothing
 // over it.
 TEST_F(TableScreenE2E, ExitPressedTwiceBetweenRounds) {
-    const std::string room = cyOpens(2);
-    GameTableUI* screen = joinByNumber(room);
+    GameTableUI* screen = atCysTwoSeatTable();
     ASSERT_NE(screen, nullptr);
-    ASSERT_TRUE(seatsShow({"Nick-a... 0", "hidden", "Nick-c... 0 owner", "hidden"}));
     const hostkit::Point exit = hktest::FrameDriver::centreOf(screen->getExitButton());
     driver_.tap(exit);
     driver_.tap(exit);
@@ -461,15 +455,10 @@ TEST_F(TableScreenE2E, ExitPressedTwiceBetweenRounds) {
 // In a round exit asks first ("Question_7" with others online): once however often it is
 // pressed, no sends nothing, yes asks to dissolve; a player's refusal leaves the table as it was.
 TEST_F(TableScreenE2E, ExitInARoundAsksToDissolve) {
-    const std::string room = cyOpens(3);
-    GameTableUI* screen = joinByNumber(room);
-    ASSERT_NE(screen, nullptr);
-    hostkit::RefPtr<GameTableUI> keep(screen);
-    bobJoins(room, 3);
-    ASSERT_TRUE(seatsShow({"Nick-a... 0", "Nick-b... 0", "hidden", "Nick-c... 0 owner"}));
-    othersReady(true);
-    tap(screen->getReadyButton());
-    ASSERT_TRUE(driver_.pumpUntil([&] { return screen->getIsInGame(); })) << "the deal";
+    hostkit::RefPtr<GameTableUI> keep = atCysThreeSeatTable();
+    ASSERT_TRUE(keep);
+    GameTableUI* screen = keep.get();
+    ASSERT_NO_FATAL_FAILURE(roundStarts(screen, true));
 
     tap(screen->getExitButton());
     ASSERT_NE(quitPrompt(), nullptr);
@@ -505,13 +494,9 @@ TEST_F(TableScreenE2E, ExitInARoundAsksToDissolve) {
 // overlay, the road back logs in again and rejoins, the resume answer brings the table back in
 // the running round and the overlay fades; ready there sends nothing.
 TEST_F(TableScreenE2E, TheLinkDropsInARoundAndTheRoadLeadsBack) {
-    const std::string room = cyOpens(2);
-    GameTableUI* screen = joinByNumber(room);
+    GameTableUI* screen = atCysTwoSeatTable();
     ASSERT_NE(screen, nullptr);
-    ASSERT_TRUE(seatsShow({"Nick-a... 0", "hidden", "Nick-c... 0 owner", "hidden"}));
-    othersReady(false);
-    tap(screen->getReadyButton());
-    ASSERT_TRUE(driver_.pumpUntil([&] { return screen->getIsInGame(); })) << "the deal";
+    ASSERT_NO_FATAL_FAILURE(roundStarts(screen, false));
     const size_t logins = servers_->receivedCount(0, MSG_LOGIN);
     const size_t joins = servers_->receivedCount(0, MSG_JOIN_ROOM);
 
@@ -532,8 +517,7 @@ TEST_F(TableScreenE2E, TheLinkDropsInARoundAndTheRoadLeadsBack) {
     EXPECT_TRUE(back->getIsInGame()) << "a running round";
     EXPECT_FALSE(config_.isPingSuspended());
     EXPECT_TRUE(logic().GetGameSrvConnect());
-    advancePingsAnswered(0.5);
-    EXPECT_EQ(driver_.scene()->childByName(ReconnectLoading::kName), nullptr) << "faded out";
+    overlayFades();
 
     const size_t readies = servers_->receivedCount(0, MSG_READY);
     back->showReadyButton(true);
@@ -547,13 +531,9 @@ TEST_F(TableScreenE2E, TheLinkDropsInARoundAndTheRoadLeadsBack) {
 // The exit prompt is up when the link to the game server drops: the table goes and the prompt
 // with it, and the road back finds no dissolve question from the table before.
 TEST_F(TableScreenE2E, TheExitPromptGoesWithTheTableWhenTheLinkDrops) {
-    const std::string room = cyOpens(2);
-    GameTableUI* screen = joinByNumber(room);
+    GameTableUI* screen = atCysTwoSeatTable();
     ASSERT_NE(screen, nullptr);
-    ASSERT_TRUE(seatsShow({"Nick-a... 0", "hidden", "Nick-c... 0 owner", "hidden"}));
-    othersReady(false);
-    tap(screen->getReadyButton());
-    ASSERT_TRUE(driver_.pumpUntil([&] { return screen->getIsInGame(); })) << "the deal";
+    ASSERT_NO_FATAL_FAILURE(roundStarts(screen, false));
     tap(screen->getExitButton());
     ASSERT_NE(quitPrompt(), nullptr);
     EXPECT_EQ(quitPrompt()->getContentText()->text(), text("Question_7"));
@@ -573,10 +553,8 @@ TEST_F(TableScreenE2E, TheExitPromptGoesWithTheTableWhenTheLinkDrops) {
 
 // Back in a running round (the resume answer cached) ready only hides the button.
 TEST_F(TableScreenE2E, ReadyAfterAReturnSendsNothing) {
-    const std::string room = cyOpens(2);
-    GameTableUI* screen = joinByNumber(room);
+    GameTableUI* screen = atCysTwoSeatTable();
     ASSERT_NE(screen, nullptr);
-    ASSERT_TRUE(seatsShow({"Nick-a... 0", "hidden", "Nick-c... 0 owner", "hidden"}));
     config_.setResumeAnswer(new sLevelManage());
     screen->showReadyButton(true);
     tap(screen->getReadyButton());
@@ -651,8 +629,8 @@ enum class Lost { Waiting, Arranging, Arranged, Showdown, Result };
 class TableReturnBase : public TableScreenE2E {
 protected:
     // Back, middle, front = cards 0-4, 5-9, 10-12; cy's seat is dealt first.
-    static constexpr const char* kCyHand = "2D 3D 4D 5D 6D 8C 8H 8S KC KH AC QH 9C";
-    static constexpr const char* kAnnHand = "AS KS QS JS 10S 9H 9D 5C 5H 4H 3C 2C 7D";
+    inline static const char* const kCyHand = e2etest::kBob;
+    inline static const char* const kAnnHand = e2etest::kAnn;
     // Ann takes the back row only.
     inline static const Lines kRoundRows = {"Nick-c... +1", "Nick-a... -1"};
 
@@ -660,18 +638,51 @@ protected:
     GameTableUI* seated() {
         room_ = cyOpens(2);
         GameTableUI* screen = joinByNumber(room_);
-        EXPECT_TRUE(seatsShow({"Nick-a... 0", "hidden", "Nick-c... 0 owner", "hidden"}));
-        std::vector<localserver::Card> deck;
-        for (const char* hand : {kCyHand, kAnnHand})
-            for (const POKER& c : tabletest::cards(hand))
-                deck.push_back(localserver::Card{c.point, c.suit});
-        EXPECT_TRUE(servers_->setNextDeck(deck));
+        EXPECT_TRUE(seatsShow(kTwoSeats));
+        EXPECT_TRUE(servers_->setNextDeck(e2etest::deckOf({kCyHand, kAnnHand})));
         return screen;
     }
     void dealt(GameTableUI* screen) {
         othersReady(false);
         tap(screen->getReadyButton());
         ASSERT_TRUE(driver_.pumpUntil([&] { return screen->getArrangement() != nullptr; }));
+    }
+    // The screen let go (kept alive, its controller would still answer the room's messages),
+    // then ann's link to the game server drops.
+    void dropAnn(hostkit::RefPtr<GameTableUI>& keep) {
+        keep.reset();
+        ASSERT_TRUE(servers_->dropClient(0, "ann"));
+    }
+    // The game server refuses that many logins.
+    void refuseLogins(int uses) {
+        Hook refuse;
+        refuse.action = HookAction::Replace;
+        refuse.replies = {Packet{"ann", MSG_LOGIN_REFUSED, localserver::kNoBody, ""}};
+        refuse.uses = uses;
+        servers_->setHook(0, MSG_LOGIN, refuse);
+    }
+    // Frames until a prompt shows (the last one over the scene), then the two that draw it: the
+    // connect prompt, kept; none with a failure.
+    hostkit::RefPtr<GamePromptLayer> connectPrompt() {
+        GamePromptLayer* prompt = nullptr;
+        const bool shown = driver_.pumpUntil([&] {
+            for (hostkit::Node* child : driver_.scene()->children())
+                if (auto* p = dynamic_cast<GamePromptLayer*>(child))
+                    prompt = p;
+            return prompt != nullptr;
+        });
+        if (!shown) {
+            ADD_FAILURE() << "the connect prompt";
+            return {};
+        }
+        hostkit::RefPtr<GamePromptLayer> kept(prompt);
+        driver_.step(2);
+        EXPECT_EQ(prompt->getContentText()->text(), text("Question_8"));
+        return kept;
+    }
+    void dealtAndArranged(GameTableUI* screen) {
+        dealt(screen);
+        annArranges(screen);
     }
     // Ann's rows go out as her arrangement screen sends them; the server takes them.
     void annArranges(GameTableUI* screen) {
@@ -698,6 +709,11 @@ protected:
             round = screen->findByName("GameResult");
         }
         EXPECT_NE(round, nullptr) << "the round result";
+    }
+    // Cy's rows go out too: the showdown, then the round result.
+    void roundEnds(GameTableUI* screen) {
+        cyArranges();
+        showdownThenResult(screen);
     }
     // The round result's rows as "name points", in the panel's order.
     static Lines roundRows(GameTableUI* screen) {
@@ -749,8 +765,7 @@ TEST_P(TableReturnE2E, TheServerDropsTheLinkAndTheTableComesBackInItsState) {
         ASSERT_TRUE(showdownOn(screen)) << "the showdown";
     }
     if (lost == Lost::Result) {
-        cyArranges();
-        showdownThenResult(screen);
+        roundEnds(screen);
         EXPECT_EQ(roundRows(screen), kRoundRows);
     }
 
@@ -765,7 +780,7 @@ TEST_P(TableReturnE2E, TheServerDropsTheLinkAndTheTableComesBackInItsState) {
     switch (lost) {
     case Lost::Waiting: {
         EXPECT_EQ(config_.getResumeAnswer(), nullptr) << "a plain rejoin";
-        ASSERT_TRUE(seatsShow({"Nick-a... 0", "hidden", "Nick-c... 0 owner", "hidden"}));
+        ASSERT_TRUE(seatsShow(kTwoSeats));
         EXPECT_FALSE(back->getIsInGame());
         ASSERT_TRUE(back->getReadyButton()->isVisible());
         othersReady(false);
@@ -785,8 +800,7 @@ TEST_P(TableReturnE2E, TheServerDropsTheLinkAndTheTableComesBackInItsState) {
         EXPECT_TRUE(back->getIsInGame());
         // The room goes on from here.
         annArranges(back);
-        cyArranges();
-        showdownThenResult(back);
+        roundEnds(back);
         break;
     }
     case Lost::Arranged: {
@@ -795,8 +809,7 @@ TEST_P(TableReturnE2E, TheServerDropsTheLinkAndTheTableComesBackInItsState) {
         EXPECT_EQ(back->getArrangement(), nullptr) << "the own rows are done";
         EXPECT_EQ(servers_->receivedCount(0, MSG_RESEND_CARDS), 0u);
         EXPECT_TRUE(back->getIsInGame());
-        cyArranges();
-        showdownThenResult(back);
+        roundEnds(back);
         break;
     }
     case Lost::Showdown:
@@ -821,8 +834,7 @@ TEST_P(TableReturnE2E, TheServerDropsTheLinkAndTheTableComesBackInItsState) {
         break;
     }
     }
-    advancePingsAnswered(0.5);
-    EXPECT_EQ(driver_.scene()->childByName(ReconnectLoading::kName), nullptr) << "faded out";
+    overlayFades();
     EXPECT_TRUE(hostkit::messageBoxes().empty());
 }
 
@@ -844,11 +856,7 @@ TEST_F(TableReturnE2E, TheRefusedResumeLoginCountsDownAndRetries) {
     ASSERT_NE(screen, nullptr);
     hostkit::RefPtr<GameTableUI> keep(screen);
     const size_t logins = servers_->receivedCount(0, MSG_LOGIN);
-    Hook refuse;
-    refuse.action = HookAction::Replace;
-    refuse.replies = {Packet{"ann", MSG_LOGIN_REFUSED, localserver::kNoBody, ""}};
-    refuse.uses = 2;
-    servers_->setHook(0, MSG_LOGIN, refuse);
+    refuseLogins(2);
     // A ping is on its way when the link drops: its answer never comes.
     Hook lost;
     lost.action = HookAction::Withhold;
@@ -886,9 +894,8 @@ TEST_F(TableReturnE2E, TheRefusedResumeLoginCountsDownAndRetries) {
     ASSERT_TRUE(driver_.pumpUntil([&] { return table() != nullptr && table() != screen; }))
         << "back at the table";
     EXPECT_FALSE(config_.isPingSuspended());
-    ASSERT_TRUE(seatsShow({"Nick-a... 0", "hidden", "Nick-c... 0 owner", "hidden"}));
-    advancePingsAnswered(0.5);
-    EXPECT_EQ(driver_.scene()->childByName(ReconnectLoading::kName), nullptr);
+    ASSERT_TRUE(seatsShow(kTwoSeats));
+    overlayFades();
     EXPECT_EQ(prompt(), nullptr);
 }
 
@@ -961,7 +968,7 @@ TEST_P(SlowResumeConnectE2E, TheFifteenSecondRuleDecides) {
     ASSERT_TRUE(servers_->awaitReceived(0, MSG_LOGIN, logins + 1));
     ASSERT_TRUE(driver_.pumpUntil([&] { return table() != nullptr; })) << "back at the table";
     hostkit::RefPtr<GameTableUI> keep(table());
-    ASSERT_TRUE(seatsShow({"Nick-a... 0", "hidden", "Nick-c... 0 owner", "hidden"}));
+    ASSERT_TRUE(seatsShow(kTwoSeats));
     EXPECT_FALSE(config_.isPingSuspended());
     EXPECT_EQ(logic().getReconnectFailures(), 0);
     advancePingsAnswered(0.5);
@@ -1017,10 +1024,8 @@ TEST_P(TableReturnDropsAgainE2E, TheRoadStartsOverAndTheRoundResultComesBack) {
     GameTableUI* screen = seated();
     ASSERT_NE(screen, nullptr);
     hostkit::RefPtr<GameTableUI> keep(screen);
-    dealt(screen);
-    annArranges(screen);
-    cyArranges();
-    showdownThenResult(screen);
+    dealtAndArranged(screen);
+    roundEnds(screen);
     const size_t logins = servers_->receivedCount(0, MSG_LOGIN);
     if (c.when == Again::AtTheLogin)
         closeOn(MSG_LOGIN);
@@ -1052,8 +1057,7 @@ TEST_P(TableReturnDropsAgainE2E, TheRoadStartsOverAndTheRoundResultComesBack) {
     EXPECT_EQ(logic().getReconnectFailures(), 0);
     EXPECT_GE(servers_->receivedCount(0, MSG_LOGIN), logins + 2);
     EXPECT_EQ(driver_.scene()->childByName(RoomLogic::kReconnectPrompt), nullptr);
-    advancePingsAnswered(0.5);
-    EXPECT_EQ(driver_.scene()->childByName(ReconnectLoading::kName), nullptr) << "faded out";
+    overlayFades();
     EXPECT_NE(game(), nullptr);
     EXPECT_TRUE(hostkit::messageBoxes().empty());
 
@@ -1132,8 +1136,7 @@ TEST_P(OddResumeAnswerE2E, TheRoadEndsOrTheTableComesBack) {
     GameTableUI* screen = seated();
     ASSERT_NE(screen, nullptr);
     hostkit::RefPtr<GameTableUI> keep(screen);
-    dealt(screen);
-    annArranges(screen);
+    dealtAndArranged(screen);
     Hook odd;
     odd.action = c.outcome == Resumed::Unreadable ? HookAction::Malformed : HookAction::Replace;
     odd.replies = {Packet{"ann", MSG_RESUME_ROOM, localserver::kManagersBody,
@@ -1142,8 +1145,7 @@ TEST_P(OddResumeAnswerE2E, TheRoadEndsOrTheTableComesBack) {
     odd.uses = 1;
     servers_->setSendHook(0, MSG_RESUME_ROOM, odd);
     const size_t joins = servers_->receivedCount(0, MSG_JOIN_ROOM);
-    keep.reset();
-    ASSERT_TRUE(servers_->dropClient(0, "ann"));
+    ASSERT_NO_FATAL_FAILURE(dropAnn(keep));
     ASSERT_TRUE(
         driver_.pumpUntil([&] { return servers_->receivedCount(0, MSG_JOIN_ROOM) == joins + 1; }));
     if (c.outcome == Resumed::Unreadable) {
@@ -1238,8 +1240,7 @@ TEST_F(TableReturnE2E, TheRoomEndsWhileAwayAndItsFinalTotalsShow) {
     servers_->setHook(0, MSG_LOGIN, late);
     const size_t logins = servers_->receivedCount(0, MSG_LOGIN);
     const size_t joins = servers_->receivedCount(0, MSG_JOIN_ROOM);
-    keep.reset();
-    ASSERT_TRUE(servers_->dropClient(0, "ann"));
+    ASSERT_NO_FATAL_FAILURE(dropAnn(keep));
     ASSERT_TRUE(
         driver_.pumpUntil([&] { return servers_->receivedCount(0, MSG_LOGIN) == logins + 1; }));
     ASSERT_TRUE(cy_.send(MSG_DISSOLVE, "cy"));
@@ -1277,8 +1278,7 @@ TEST_F(TableReturnE2E, TheRoomEndsWhileAwayAndItsFinalTotalsShow) {
     EXPECT_EQ(table(), nullptr);
     EXPECT_EQ(player_.getLevel("userdb", "userdb")->getStrValue("TotalRoundPoint"), "0")
         << "the room is forgotten";
-    advancePingsAnswered(0.5);
-    EXPECT_EQ(driver_.scene()->childByName(ReconnectLoading::kName), nullptr);
+    overlayFades();
     tap(final->getContinueButton());
     EXPECT_EQ(finalTotals(), nullptr);
     EXPECT_NE(hall(), nullptr);
@@ -1311,8 +1311,7 @@ TEST_P(StrayResumeAnswerE2E, TheTableStaysAndTheRoundGoesOn) {
     EXPECT_EQ(hall(), nullptr);
     EXPECT_NE(screen->getArrangement(), nullptr);
     annArranges(screen);
-    cyArranges();
-    showdownThenResult(screen);
+    roundEnds(screen);
     EXPECT_EQ(roundRows(screen), kRoundRows);
     EXPECT_EQ(table(), screen);
     EXPECT_EQ(servers_->receivedCount(0, MSG_LOGIN), logins) << "no road was taken";
@@ -1335,13 +1334,8 @@ TEST_F(TableReturnE2E, AThirdRefusalOpensTheCountdownAgain) {
     ASSERT_NE(screen, nullptr);
     hostkit::RefPtr<GameTableUI> keep(screen);
     const size_t logins = servers_->receivedCount(0, MSG_LOGIN);
-    Hook refuse;
-    refuse.action = HookAction::Replace;
-    refuse.replies = {Packet{"ann", MSG_LOGIN_REFUSED, localserver::kNoBody, ""}};
-    refuse.uses = 3;
-    servers_->setHook(0, MSG_LOGIN, refuse);
-    keep.reset();
-    ASSERT_TRUE(servers_->dropClient(0, "ann"));
+    refuseLogins(3);
+    ASSERT_NO_FATAL_FAILURE(dropAnn(keep));
     const std::string format = text("NO_25");
     auto prompts = [&] {
         std::vector<GamePromptLayer*> found;
@@ -1377,7 +1371,7 @@ TEST_F(TableReturnE2E, AThirdRefusalOpensTheCountdownAgain) {
     ASSERT_TRUE(driver_.pumpUntil([&] { return table() != nullptr; })) << "back at the table";
     hostkit::RefPtr<GameTableUI> back(table());
     EXPECT_EQ(servers_->receivedCount(0, MSG_LOGIN), logins + 4);
-    ASSERT_TRUE(seatsShow({"Nick-a... 0", "hidden", "Nick-c... 0 owner", "hidden"}));
+    ASSERT_TRUE(seatsShow(kTwoSeats));
     advancePingsAnswered(1.5);
     EXPECT_TRUE(prompts().empty());
     EXPECT_EQ(driver_.scene()->childByName(ReconnectLoading::kName), nullptr);
@@ -1409,8 +1403,7 @@ TEST_P(StalledReturnE2E, TheRoadEndsOrAsks) {
     stall.action = c.dropsIt ? HookAction::Close : HookAction::Withhold;
     servers_->setHook(0, c.id, stall);
     const size_t sent = servers_->receivedCount(0, c.id);
-    keep.reset();
-    ASSERT_TRUE(servers_->dropClient(0, "ann"));
+    ASSERT_NO_FATAL_FAILURE(dropAnn(keep));
     if (!c.dropsIt) {
         ASSERT_TRUE(
             driver_.pumpUntil([&] { return servers_->receivedCount(0, c.id) == sent + 1; }));
@@ -1426,17 +1419,9 @@ TEST_P(StalledReturnE2E, TheRoadEndsOrAsks) {
         EXPECT_EQ(servers_->receivedCount(0, c.id), sent + 1);
         return;
     }
-    GamePromptLayer* prompt = nullptr;
-    ASSERT_TRUE(driver_.pumpUntil([&] {
-        for (hostkit::Node* child : driver_.scene()->children())
-            if (auto* p = dynamic_cast<GamePromptLayer*>(child))
-                prompt = p;
-        return prompt != nullptr;
-    })) << "the connect prompt";
-    hostkit::RefPtr<GamePromptLayer> keepPrompt(prompt);
-    driver_.step(2);
+    hostkit::RefPtr<GamePromptLayer> prompt = connectPrompt();
+    ASSERT_TRUE(prompt);
     EXPECT_EQ(servers_->receivedCount(0, c.id), sent + 2) << "one quiet try more";
-    EXPECT_EQ(prompt->getContentText()->text(), text("Question_8"));
     auto* retry = dynamic_cast<hostkit::Button*>(prompt->findByName("Button_2"));
     ASSERT_NE(retry, nullptr);
     EXPECT_TRUE(retry->isEnabled());
@@ -1448,8 +1433,7 @@ TEST_P(StalledReturnE2E, TheRoadEndsOrAsks) {
     ASSERT_TRUE(driver_.pumpUntil([&] { return back->getArrangement() != nullptr; }))
         << "the own deal again";
     EXPECT_EQ(logic().getReconnectFailures(), 0);
-    advancePingsAnswered(0.5);
-    EXPECT_EQ(driver_.scene()->childByName(ReconnectLoading::kName), nullptr);
+    overlayFades();
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, StalledReturnE2E,
@@ -1475,8 +1459,7 @@ TEST_F(TableReturnE2E, AResumeLoginWithoutThePlayersRecordEndsAtTheLoginScene) {
     bare.uses = 1;
     servers_->setHook(0, MSG_LOGIN, bare);
     const size_t joins = servers_->receivedCount(0, MSG_JOIN_ROOM);
-    keep.reset();
-    ASSERT_TRUE(servers_->dropClient(0, "ann"));
+    ASSERT_NO_FATAL_FAILURE(dropAnn(keep));
     ASSERT_TRUE(driver_.pumpUntil([&] { return driver_.scene() == login_; }));
     EXPECT_EQ(servers_->receivedCount(0, MSG_JOIN_ROOM), joins);
 }
@@ -1502,28 +1485,17 @@ TEST_P(StateRequestDroppedE2E, TheRoundTripsEndAtThePrompt) {
     GameTableUI* screen = seated();
     ASSERT_NE(screen, nullptr);
     hostkit::RefPtr<GameTableUI> keep(screen);
-    dealt(screen);
-    annArranges(screen);
+    dealtAndArranged(screen);
     if (c.id == MSG_RESUME_SHOWDOWN) {
-        cyArranges();
-        showdownThenResult(screen);
+        roundEnds(screen);
     }
     Hook close;
     close.action = HookAction::Close;
     servers_->setHook(0, c.id, close);
-    keep.reset();
-    ASSERT_TRUE(servers_->dropClient(0, "ann"));
-    GamePromptLayer* prompt = nullptr;
-    ASSERT_TRUE(driver_.pumpUntil([&] {
-        for (hostkit::Node* child : driver_.scene()->children())
-            if (auto* p = dynamic_cast<GamePromptLayer*>(child))
-                prompt = p;
-        return prompt != nullptr;
-    })) << "the connect prompt";
-    hostkit::RefPtr<GamePromptLayer> keepPrompt(prompt);
-    driver_.step(2);
+    ASSERT_NO_FATAL_FAILURE(dropAnn(keep));
+    hostkit::RefPtr<GamePromptLayer> prompt = connectPrompt();
+    ASSERT_TRUE(prompt);
     EXPECT_EQ(servers_->receivedCount(0, c.id), 2u) << "one quiet round trip more";
-    EXPECT_EQ(prompt->getContentText()->text(), text("Question_8"));
     EXPECT_EQ(table(), nullptr);
     servers_->clearHooks();
     tap(prompt->findByName("Button_2"));
@@ -1535,12 +1507,10 @@ TEST_P(StateRequestDroppedE2E, TheRoundTripsEndAtThePrompt) {
         showdownThenResult(back.get());
         EXPECT_EQ(roundRows(back.get()), kRoundRows);
     } else {
-        cyArranges();
-        showdownThenResult(back.get());
+        roundEnds(back.get());
     }
     EXPECT_EQ(logic().getReconnectFailures(), 0);
-    advancePingsAnswered(0.5);
-    EXPECT_EQ(driver_.scene()->childByName(ReconnectLoading::kName), nullptr);
+    overlayFades();
 }
 
 INSTANTIATE_TEST_SUITE_P(States, StateRequestDroppedE2E,

@@ -24,6 +24,7 @@
 #include "Scene/HallLayer.h"
 #include "SceneWalk.h"
 #include "ScreenReporter.h"
+#include "ServerFixture.h"
 #include "hostkit/base/MainThread.h"
 #include "hostkit/files/Files.h"
 #include "hostkit/scene/Application.h"
@@ -122,11 +123,7 @@ protected:
     }
 
     GameScene* game() const { return dynamic_cast<GameScene*>(driver_.scene()); }
-    GPoker::GameTableUI* table() const {
-        GameLayer* panel = game() ? game()->getGameLayer() : nullptr;
-        return panel ? dynamic_cast<GPoker::GameTableUI*>(panel->childByName(GameLayer::kTableName))
-                     : nullptr;
-    }
+    GPoker::GameTableUI* table() const { return e2etest::tableOn(driver_.scene()); }
     bool inHall() const {
         return game() != nullptr && game()->getHallLayer() != nullptr && table() == nullptr;
     }
