@@ -170,6 +170,31 @@ inline void setPayUrl(const std::string& url) {
     setPayUrl(url.c_str());
 }
 
+// --- the screen ---
+
+// The last visible child of that class.
+template <class T>
+T* visibleChild(hostkit::Node* parent) {
+    T* found = nullptr;
+    for (hostkit::Node* c : parent ? parent->children() : std::vector<hostkit::Node*>())
+        if (auto* t = dynamic_cast<T*>(c); t != nullptr && t->isVisible())
+            found = t;
+    return found;
+}
+
+// Taps the node's centre and steps a frame.
+inline void tap(hktest::FrameDriver& driver, hostkit::Node* node) {
+    ASSERT_NE(node, nullptr);
+    driver.tap(hktest::FrameDriver::centreOf(node));
+    driver.step();
+}
+
+// Taps the node of that name below a parent that must be there.
+inline void tapIn(hktest::FrameDriver& driver, hostkit::Node* parent, const std::string& name) {
+    ASSERT_NE(parent, nullptr) << name;
+    tap(driver, parent->findByName(name));
+}
+
 // --- the fixture ---
 
 // The scene core and the link, for the tests that need no scripts or servers.
@@ -315,14 +340,9 @@ protected:
     hostkit::Node* homePanel() const {
         return hall() ? hall()->childByTag(HallLayer::kHomePanelTag) : nullptr;
     }
-    // The last visible child of that class.
     template <class T>
     static T* visibleChild(hostkit::Node* parent) {
-        T* found = nullptr;
-        for (hostkit::Node* c : parent ? parent->children() : std::vector<hostkit::Node*>())
-            if (auto* t = dynamic_cast<T*>(c); t != nullptr && t->isVisible())
-                found = t;
-        return found;
+        return e2etest::visibleChild<T>(parent);
     }
     // The six digits a keypad dialog shows, "_" for each empty place.
     static std::string digitsShown(hostkit::Node* dialog) {
@@ -353,12 +373,7 @@ protected:
     bool loadingShown() const {
         return driver_.scene()->childByTag(LoadingLayer::kLoadingTag) != nullptr;
     }
-    // Taps the node's centre and steps a frame.
-    void tap(hostkit::Node* node) {
-        ASSERT_NE(node, nullptr);
-        driver_.tap(hktest::FrameDriver::centreOf(node));
-        driver_.step();
-    }
+    void tap(hostkit::Node* node) { e2etest::tap(driver_, node); }
     // Taps the node of that name inside `within`.
     void tap(hostkit::Node* within, const std::string& name) {
         hostkit::Node* node = within ? within->findByName(name) : nullptr;
@@ -367,10 +382,8 @@ protected:
         driver_.step();
     }
 
-    // Taps the node of that name below a parent that must be there.
     void tapIn(hostkit::Node* parent, const std::string& name) {
-        ASSERT_NE(parent, nullptr) << name;
-        tap(parent->findByName(name));
+        e2etest::tapIn(driver_, parent, name);
     }
 
     cPlayer player_;

@@ -135,22 +135,9 @@ protected:
     GameTableUI* table() const { return e2etest::tableOn(driver_.scene()); }
     std::string text(const char* key) { return db_.getText2(key, "Text_China"); }
 
-    void tap(hostkit::Node* node) {
-        ASSERT_NE(node, nullptr);
-        driver_.tap(hktest::FrameDriver::centreOf(node));
-        driver_.step();
-    }
+    void tap(hostkit::Node* node) { e2etest::tap(driver_, node); }
     void tapIn(hostkit::Node* parent, const std::string& name) {
-        ASSERT_NE(parent, nullptr) << name;
-        tap(parent->findByName(name));
-    }
-    template <class T>
-    static T* visibleChild(hostkit::Node* parent) {
-        T* found = nullptr;
-        for (hostkit::Node* c : parent ? parent->children() : std::vector<hostkit::Node*>())
-            if (auto* t = dynamic_cast<T*>(c); t != nullptr && t->isVisible())
-                found = t;
-        return found;
+        e2etest::tapIn(driver_, parent, name);
     }
 
     // Cy opens a room of that size on game server 0 from her own client; its number.
@@ -171,7 +158,7 @@ protected:
     // The home panel's join button and the room's digits on the keypad; the table screen.
     GameTableUI* joinByNumber(const std::string& room) {
         tapIn(homePanel(), "jiaru");
-        auto* join = visibleChild<JoinGameLayer>(homePanel());
+        auto* join = e2etest::visibleChild<JoinGameLayer>(homePanel());
         EXPECT_NE(join, nullptr);
         if (join == nullptr)
             return nullptr;
@@ -185,13 +172,13 @@ protected:
     // The home panel's create button, the chooser's size, the dialog's confirm.
     GameTableUI* createRoom(int size) {
         tapIn(homePanel(), "kaifang");
-        auto* chooser = visibleChild<ModeSelectLayer>(homePanel());
+        auto* chooser = e2etest::visibleChild<ModeSelectLayer>(homePanel());
         EXPECT_NE(chooser, nullptr);
         if (chooser == nullptr)
             return nullptr;
         tapIn(chooser, std::to_string(size));
         driver_.step(30);
-        auto* dialog = visibleChild<CreateRoomLayer>(homePanel());
+        auto* dialog = e2etest::visibleChild<CreateRoomLayer>(homePanel());
         EXPECT_NE(dialog, nullptr);
         if (dialog == nullptr)
             return nullptr;
