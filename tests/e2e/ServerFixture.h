@@ -17,6 +17,7 @@
 #include "CommonUIFile/LoadingLayer.h"
 #include "DBConfig/DBConfig.h"
 #include "GUI/XMessagebox.h"
+#include "GameApplication.h"
 #include "GameTable/GPoker/GameTableUI.h"
 #include "Interface/RoomEventMessage.h"
 #include "Interface/RoomLogic.h"
@@ -24,6 +25,7 @@
 #include "Scene/HallLayer.h"
 #include "hostkit/files/Settings.h"
 #include "hostkit/java/JavaBridge.h"
+#include "hostkit/scene/Application.h"
 #include "hostkit/scene/Picture.h"
 #include "hostkit/ui/Texts.h"
 #include "localserver/LocalServers.h"
@@ -195,6 +197,41 @@ inline void tapIn(hktest::FrameDriver& driver, hostkit::Node* parent, const std:
     tap(driver, parent->findByName(name));
 }
 
+// --- the set-up and tear-down ---
+
+// No handler of an earlier test, the link's last close not one the player asked for, and a
+// recording scene behind the login id (`login` gets it).
+inline void recordLogin(CCSceneList& scenes, roomtest::RecordingScene*& login) {
+    Singleton<cAutoFun>::mSingleton->clear();
+    hostkit::Settings::get().setBool("CloseSocket", false);
+    scenes.setSceneMaker(CCSceneList::SceneId_Login, [&login] {
+        login = hostkit::create<roomtest::RecordingScene>();
+        return login;
+    });
+}
+
+// The link closed (again once the servers, if any, stopped), and no handler or message box left
+// for the next test.
+inline void closeDown(CCConfig& config, localserver::LocalServers* servers = nullptr) {
+    config.clear();
+    if (servers != nullptr) {
+        servers->stop();
+        config.clear();
+    }
+    Singleton<cAutoFun>::mSingleton->clear();
+    XMessagebox::destroyInstance();
+    Singleton<DBConfig>::mSingleton->setDialogRoot(nullptr);
+}
+
+// The game launched as the launcher launches it, and its first frame.
+inline void launchGame(hktest::FrameDriver& driver) {
+    hk_application_init();
+    auto* app = static_cast<GameApplication*>(hostkit::Application::instance());
+    app->initGLContextAttrs();
+    ASSERT_TRUE(app->applicationDidFinishLaunching());
+    driver.step();
+}
+
 // --- the fixture ---
 
 // The scene core and the link, for the tests that need no scripts or servers.
@@ -202,23 +239,8 @@ class SceneFixture : public ::testing::Test {
 protected:
     void TearDown() override { closeDown(); }
 
-    // No handler of an earlier test, the link's last close not one the player asked for, and a
-    // recording scene behind the login id.
-    void recordLogin() {
-        Singleton<cAutoFun>::mSingleton->clear();
-        hostkit::Settings::get().setBool("CloseSocket", false);
-        scenes_.setSceneMaker(CCSceneList::SceneId_Login, [this] {
-            login_ = hostkit::create<roomtest::RecordingScene>();
-            return login_;
-        });
-    }
-    // The link closed, and no handler or message box left for the next test.
-    void closeDown() {
-        config_.clear();
-        Singleton<cAutoFun>::mSingleton->clear();
-        XMessagebox::destroyInstance();
-        Singleton<DBConfig>::mSingleton->setDialogRoot(nullptr);
-    }
+    void recordLogin() { e2etest::recordLogin(scenes_, login_); }
+    void closeDown() { e2etest::closeDown(config_); }
     bool atLogin() const { return login_ != nullptr && driver_.scene() == login_; }
     bool pumpUntil(const std::function<bool()>& pred) { return driver_.pumpUntil(pred); }
 
@@ -287,12 +309,7 @@ protected:
             servers_->addAccount(accountOf(name, cards, gold));
     }
     // The servers stopped too.
-    void closeDown() {
-        config_.clear();
-        if (servers_)
-            servers_->stop();
-        SceneFixture::closeDown();
-    }
+    void closeDown() { e2etest::closeDown(config_, servers_.get()); }
 
     // Ann signed in on the login server with the game-server table, as the login chain leaves
     // her.

@@ -14,6 +14,7 @@
 #include "Scene/UpdateLayer.h"
 #include "SceneWalk.h"
 #include "ScreenReporter.h"
+#include "ServerFixture.h"
 #include "hostkit/base/MainThread.h"
 #include "hostkit/files/Files.h"
 #include "hostkit/scene/Application.h"
@@ -73,13 +74,7 @@ protected:
         return "Url" + k + "=" + servers_.update().url(path) + ";\r\nFile" + k + "=" + file +
                ";\r\nFileMD5" + k + "=" + digest + ";\r\n";
     }
-    void launch() {
-        hk_application_init();
-        auto* app = static_cast<GameApplication*>(hostkit::Application::instance());
-        app->initGLContextAttrs();
-        ASSERT_TRUE(app->applicationDidFinishLaunching());
-        driver_.step();
-    }
+    void launch() { e2etest::launchGame(driver_); }
     // Frames of the frame length, each after waiting briefly for what the network posts, so
     // both the manual clock (the script's waits) and the servers' answers move on; a real-time
     // bound only a fault reaches.

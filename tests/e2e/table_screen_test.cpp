@@ -93,13 +93,8 @@ public:
 class TableScreenE2E : public ::testing::Test {
 protected:
     void SetUp() override {
-        Singleton<cAutoFun>::mSingleton->clear();
-        hostkit::Settings::get().setBool("CloseSocket", false);
+        e2etest::recordLogin(scenes_, login_);
         hostkit::Settings::get().setBool("_SOUND_VOL", true);
-        scenes_.setSceneMaker(CCSceneList::SceneId_Login, [this] {
-            login_ = hostkit::create<roomtest::RecordingScene>();
-            return login_;
-        });
         ASSERT_TRUE(db_.LoadAutoSpript("Script/DBConfigAuto.txt"));
         ASSERT_TRUE(db_.LoadHttpUpAutoSpript("DBHttpUpConfigAuto.txt"));
         hktest::bindGamesAsLoaded();
@@ -119,11 +114,7 @@ protected:
         ASSERT_NE(hall(), nullptr);
     }
     void TearDown() override {
-        config_.clear();
-        servers_->stop();
-        Singleton<cAutoFun>::mSingleton->clear();
-        XMessagebox::destroyInstance();
-        db_.setDialogRoot(nullptr);
+        e2etest::closeDown(config_, servers_.get());
         logic().clearMode();
     }
 

@@ -100,13 +100,7 @@ protected:
         EXPECT_EQ(chdir(cwd_.c_str()), 0);
     }
 
-    void launch() {
-        hk_application_init();
-        auto* app = static_cast<GameApplication*>(hostkit::Application::instance());
-        app->initGLContextAttrs();
-        ASSERT_TRUE(app->applicationDidFinishLaunching());
-        driver_.step();
-    }
+    void launch() { e2etest::launchGame(driver_); }
     // Frames of the frame length, each after waiting briefly for what the network posts, so
     // both the manual clock (the script's waits, the bots' delays) and the servers' answers move
     // on; the screen is read after each. A real-time bound only a fault reaches.
